@@ -7,37 +7,13 @@
 // set), so no benchmark touches the user's presets.
 
 #include "engine/PluginProcessor.h"
-#include "state/PlatformPaths.h"
+#include "tests/support/TemporaryPresetRoot.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
-struct BenchmarkPresetRoot
-{
-    BenchmarkPresetRoot()
-    {
-        if (const char* existing = std::getenv (PlatformPaths::presetRootVariable); existing != nullptr && *existing != 0)
-            return;
-
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("morlith-benchmark-presets", {}, false);
-        folder.createDirectory();
-        ::setenv (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~BenchmarkPresetRoot()
-    {
-        if (folder != juce::File())
-            folder.deleteRecursively();
-    }
-
-    juce::File folder;
-};
-
-const BenchmarkPresetRoot benchmarkPresetRoot;
+const TemporaryPresetRoot benchmarkPresetRoot ("morlith-benchmark-presets");
 
 /** Construction and destruction of a processor whose factory presets are up to date. */
 void constructProcessorWithPresetsInstalled (benchmark::State& state)
