@@ -105,7 +105,9 @@ TEST (EmbeddedResources, EveryIdentifierGivesItsFilesBytes)
             source = resources.getChildFile ("images").getChildFile (fileName);
 
         if (source != juce::File())
+        {
             EXPECT_EQ (juce::MemoryBlock (data, (size_t) size), fileBytes (source)) << fileName;
+        }
     }
 
     int size = 0;

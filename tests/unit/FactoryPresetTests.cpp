@@ -165,8 +165,10 @@ TEST (FactoryPresets, EmbeddedFilesHaveTheShippedForms)
         EXPECT_EQ (params->getNumChildElements(), ParamIDs::numParameters) << entry.sourceFileName;
 
         if (isDefault)
+        {
             for (int i = 0; i < ParamIDs::numParameters; ++i)
                 EXPECT_EQ (params->getChildElement (i)->getStringAttribute ("id"), juce::String (ParamIDs::layoutOrder[(size_t) i]));
+        }
     }
 }
 
