@@ -64,7 +64,6 @@ case "$mode" in
         ;;
     test)
         install_packages
-        configure_and_build "$build_dir"
         exec "$here/tools/run-tests.sh" "$build_dir"
         ;;
     *)
