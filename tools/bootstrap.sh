@@ -21,7 +21,7 @@ packages=(
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev libcurl4-openssl-dev
+    libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
 )
