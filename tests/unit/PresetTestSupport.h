@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TemporaryPresetRoot.h"
+
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "state/EmbeddedResources.h"
@@ -19,10 +21,8 @@ namespace PresetTestSupport
 struct TemporaryFolder
 {
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("morlith-preset-test", {}, false))
+        : folder (createUniqueTemporaryFolder ("morlith-preset-test"))
     {
-        folder.createDirectory();
     }
 
     ~TemporaryFolder()
