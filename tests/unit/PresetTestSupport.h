@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tests/support/TemporaryPresetRoot.h"
-
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "state/EmbeddedResources.h"
@@ -21,8 +19,10 @@ namespace PresetTestSupport
 struct TemporaryFolder
 {
     TemporaryFolder()
-        : folder (createUniqueTemporaryFolder ("morlith-preset-test"))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("morlith-preset-test", {}, false))
     {
+        folder.createDirectory();
     }
 
     ~TemporaryFolder()
