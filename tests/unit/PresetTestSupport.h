@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 namespace PresetTestSupport
