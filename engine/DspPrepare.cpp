@@ -107,15 +107,19 @@ void MorlithAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     resetAll (resoFilters);
     resetAll (gritFilters);
 
-    dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
-    dryWetMixer.setWetLatency (0.0f);
-    dryWetMixer.prepare (spec);
-    dryWetMixer.reset();
-
     const auto fs = (float) sampleRate;
     // The delay capacity is needed by the delay formula, so it is worked out first.
     delayCapacity = juce::jlimit (0, maximumDelayCapacity, (int) std::ceil (sampleRate * delaySeconds));
     const auto v = computeSmootherTargets (fs, false);
+
+    // The mixer starts at the current mix: without this it would ramp from
+    // whatever proportion it had before (fully wet on the first prepare),
+    // so a prepare while bypassed would fade in the processed signal.
+    dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    dryWetMixer.setWetLatency (0.0f);
+    dryWetMixer.prepare (spec);
+    dryWetMixer.setWetMixProportion (clampTo (v.globalMix, 0.0f, 1.0f));
+    dryWetMixer.reset();
 
     // The coefficient sets, made anew by the framework's factories.
     using Coefficients = juce::dsp::IIR::Coefficients<float>;

@@ -52,7 +52,10 @@ void MorlithAudioProcessor::applyLimiter (juce::AudioBuffer<float>& buffer, int 
             g = g > need ? need : need * (1.0f - r) + r * g;
 
             const auto y = juce::jlimit (-limiterCeiling, limiterCeiling, x * g);
-            channels[c][i] = x + w * (y - x);
+
+            // At full weight the limited sample itself: the blend's rounding
+            // would let a very loud x land above the ceiling.
+            channels[c][i] = w >= 1.0f ? y : x + w * (y - x);
         }
     }
 

@@ -224,7 +224,8 @@ void ReferenceChain::prepare (double sampleRate, int maximumBlock, const Setting
     updateFilters ({ fs, t.v[lowFreq], t.v[lowDriveDb], t.v[resoQ], t.v[resoPeakDb], t.v[highFreq], t.v[highQ],
                      t.v[highDriveDb], t.v[tLimit], t.v[tHp], t.v[tLp] });
 
-    // The mixer keeps its last mix proportion across prepares, without a ramp.
+    // The mixer starts at the current mix, without a ramp.
+    mixerMix = clampTo (t.v[globalMix], 0, 1);
     dryVolume.setSteps (sampleRate, 0.05f);
     wetVolume.setSteps (sampleRate, 0.05f);
     dryVolume.jumpTo (1 - mixerMix);
@@ -406,7 +407,7 @@ void ReferenceChain::processPart (float* const* x, int n, int N, const Settings&
                 const auto need = std::abs (in) > 0.9988493699365052f ? 0.9988493699365052f / std::abs (in) : 1.0f;
                 envelope[c] = envelope[c] > need ? need : need * (1 - r) + r * envelope[c];
                 const auto y = std::clamp (in * envelope[c], -0.9996546718755381f, 0.9996546718755381f);
-                x[c][i] = in + w * (y - in);
+                x[c][i] = w >= 1 ? y : in + w * (y - in);
             }
         }
     }
