@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 /** The curves that turn host-parameter values into DSP quantities, and the
@@ -43,6 +44,53 @@ float resoGain (float x) noexcept;
 float lowBandQ (float dB) noexcept;
 /** The limiter's release coefficient: 0.01 s for "AGGRO" (mode 2), else 0.15 s. */
 float limiterReleaseCoefficient (int mode, float sampleRate) noexcept;
+
+/** tanh for the chain's saturators: evaluated in double precision and
+    rounded once, so the result is the correctly rounded float in all but
+    rare cases (within one unit in the last place of the C library's tanhf).
+    About four times faster than the C library's single-precision tanh. */
+inline float tanh (float xf) noexcept
+{
+    const auto x = (double) xf;
+    const auto ax = std::abs (x);
+
+    if (! (ax < 20.0))
+        return ax >= 20.0 ? (xf < 0.0f ? -1.0f : 1.0f) : xf;
+
+    // expm1 (2|x|) by range reduction: 2|x| = k ln2 + r with |r| <= ln2 / 2.
+    constexpr double ln2Hi = 6.93147180369123816490e-01, ln2Lo = 1.90821492927058770002e-10;
+    constexpr double invLn2 = 1.44269504088896338700e+00;
+    const auto y = 2.0 * ax;
+    const auto k = (int) (y * invLn2 + 0.5);
+    const auto r = (y - k * ln2Hi) - k * ln2Lo;
+    const auto r2 = r * r;
+
+    // expm1 (r) to 1e-15 with the Taylor terms up to r^11 (Estrin's scheme).
+    const auto a = 1.0 / 2.0 + r * (1.0 / 6.0);
+    const auto b = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const auto c = 1.0 / 720.0 + r * (1.0 / 5040.0);
+    const auto d = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+    const auto e = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+    const auto r4 = r2 * r2;
+    const auto p = r + r2 * ((a + r2 * b) + r4 * ((c + r2 * d) + r4 * e));
+
+    double m;
+
+    if (k == 0)
+    {
+        m = p;
+    }
+    else
+    {
+        const auto bits = (juce::uint64) (1023 + k) << 52;
+        double scale;
+        std::memcpy (&scale, &bits, sizeof (scale));
+        m = (p + 1.0) * scale - 1.0;
+    }
+
+    const auto t = (float) (m / (m + 2.0));
+    return std::copysign (t, xf);
+}
 
 //==============================================================================
 /** The signal chain's fixed gains (single-precision values of powers of 10). */

@@ -88,8 +88,8 @@ float MorlithAudioProcessor::driftShape (float x, float m) noexcept
 {
     const auto a = driftBiasDepth * m;
     const auto b = 1.012f + 0.006f * m;
-    const auto t0 = std::tanh (a * b);
-    const auto t1 = std::tanh (b * (a + x));
+    const auto t0 = morlith::dsp::tanh (a * b);
+    const auto t1 = morlith::dsp::tanh (b * (a + x));
     const auto s = b * (1.0f - t0 * t0);
     return x + driftBlend * ((t1 - t0) / juce::jmax (s, driftSlopeFloor) - x);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Biquad.h"
 #include "DspCurves.h"
 #include "MessageThreadPoller.h"
 #include "ParameterIds.h"
@@ -187,7 +188,7 @@ public:
 
     // DSP state: filters, coefficient sets and limiter state. Audio thread
     // and prepareToPlay only.
-    using Filter = juce::dsp::IIR::Filter<float>;
+    using Filter = morlith::dsp::BiquadStage;
     using CoefficientSet = juce::dsp::IIR::Coefficients<float>::Ptr;
     /** One filter per channel (0, 1), both on the same coefficient set. */
     using FilterPair = std::array<Filter, 2>;

@@ -302,7 +302,7 @@ float MorlithAudioProcessor::applyTrafo (float x, float weight) noexcept
     if (! (weight > activityThreshold))
         return x;
 
-    return x + weight * (std::tanh (x * trafoDrive) * trafoDriveInv - x);
+    return x + weight * (morlith::dsp::tanh (x * trafoDrive) * trafoDriveInv - x);
 }
 
 float MorlithAudioProcessor::processGritBand (size_t c, float x, const SampleGains& g) noexcept
@@ -311,7 +311,7 @@ float MorlithAudioProcessor::processGritBand (size_t c, float x, const SampleGai
         return 0.0f;
 
     const auto d = gritFilters[0][c].processSample (x) * g.gritDriveGain;
-    auto s = std::tanh (d + g.gritBias * d * d);
+    auto s = morlith::dsp::tanh (d + g.gritBias * d * d);
     s = gritFilters[1][c].processSample (s);
     s = gritFilters[2][c].processSample (s);
     s = gritFilters[3][c].processSample (s);
@@ -341,7 +341,7 @@ float MorlithAudioProcessor::processLowDriveBand (size_t c, float y, const Sampl
     b = lowDriveBand[2][c].processSample (b);
     b = lowDriveBand[3][c].processSample (b);
     b = lowDriveBand[4][c].processSample (b);
-    return y + std::tanh (b) * bandOutputScale * g.lowMakeupGain * g.lowMix;
+    return y + morlith::dsp::tanh (b) * bandOutputScale * g.lowMakeupGain * g.lowMix;
 }
 
 float MorlithAudioProcessor::processHighBand (size_t c, float y, const SampleGains& g) noexcept
@@ -354,5 +354,5 @@ float MorlithAudioProcessor::processHighBand (size_t c, float y, const SampleGai
     h = highBand[2][c].processSample (h);
     h = highBand[3][c].processSample (h);
     h = highBand[4][c].processSample (h);
-    return y + std::tanh (h) * bandOutputScale * g.highMakeupGain * g.highMix;
+    return y + morlith::dsp::tanh (h) * bandOutputScale * g.highMakeupGain * g.highMix;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/DspCurves.h"
 
+#include <cstring>
+
 using namespace dsptest;
 using namespace morlith::dsp;
 
@@ -234,4 +236,26 @@ TEST (DspPrepare, CoefficientUpdatesOnlyWhenInputsMove)
     bad[5] = std::nanf ("");
     DspTestAccess::updateCoefficients (p, bad);
     EXPECT_TRUE (std::isnan (p.lastCoefficientInputs[5])) << "a NaN input always counts as a change";
+}
+
+TEST (DspCurves, TanhIsTheDoublePrecisionTanhRoundedOnce)
+{
+    // A dense sweep over every 61st float from 0 to 20 and its negative, plus
+    // the special values; the chain's result must not depend on the C
+    // library's single-precision tanh, which is off by up to two units in
+    // the last place.
+    for (juce::uint32 u = 0; u < 0x41a00000u; u += 61)
+    {
+        float x;
+        std::memcpy (&x, &u, sizeof (x));
+        ASSERT_EQ (morlith::dsp::tanh (x), (float) std::tanh ((double) x)) << x;
+        ASSERT_EQ (morlith::dsp::tanh (-x), (float) std::tanh ((double) -x)) << -x;
+    }
+
+    EXPECT_EQ (morlith::dsp::tanh (20.0f), 1.0f);
+    EXPECT_EQ (morlith::dsp::tanh (-1.0e30f), -1.0f);
+    EXPECT_EQ (morlith::dsp::tanh (INFINITY), 1.0f);
+    EXPECT_EQ (morlith::dsp::tanh (-INFINITY), -1.0f);
+    EXPECT_TRUE (std::isnan (morlith::dsp::tanh (std::nanf (""))));
+    EXPECT_TRUE (std::signbit (morlith::dsp::tanh (-0.0f)));
 }

@@ -7,9 +7,11 @@ using namespace dsptest;
 namespace
 {
 /** The largest difference between the processor and the reference model
-    that a comparison accepts: about -120 dB below full scale. Both run in
-    single precision with the same formulas; what remains is rounding in
-    the order of operations. */
+    that a comparison accepts: 1e-6, about -120 dB below full scale. Both run
+    the same single-precision formulas in the same order, so in practice they
+    agree exactly; the chain's 12 Hz high-passes and up to 54 dB of drive
+    turn any one-ulp difference into far more than this, so a loose
+    tolerance would hide real faults. */
 constexpr float tolerance = 1.0e-6f;
 
 struct Scenario

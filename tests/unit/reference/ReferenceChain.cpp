@@ -17,6 +17,8 @@ constexpr float pi = 3.14159265358979323846f;
 
 float clampTo (float x, float lo, float hi) { return x < lo ? lo : std::min (x, hi); }
 float gainOf (float dB) { return juce::Decibels::decibelsToGain (dB); }
+/** tanh in double precision, rounded once to float. */
+float tanhOf (float x) { return (float) std::tanh ((double) x); }
 
 // The curves, from their definitions.
 float lowDriveDbOf (float x) { auto a = clampTo (x, 0, 1); return a <= 0.5f ? 24 * a : 12 + 30 * std::pow (2 * (a - 0.5f), 1.2f); }
@@ -354,13 +356,13 @@ void ReferenceChain::processPart (float* const* x, int n, int N, const Settings&
             in = std::isfinite (in) ? in * pre : 0.0f;
 
             if (v[trafo] > 1e-6f)
-                in = in + v[trafo] * (std::tanh (in * 1.3031667784522993f) * 0.7673614893618189f - in);
+                in = in + v[trafo] * (tanhOf (in * 1.3031667784522993f) * 0.7673614893618189f - in);
 
             float g = 0;
             if (gritWeight > 1e-6f)
             {
                 const auto d = grit[c][0].run (in) * gritGain;
-                g = grit[c][3].run (grit[c][2].run (grit[c][1].run (std::tanh (d + v[tBias] * d * d)))) * gritWeight;
+                g = grit[c][3].run (grit[c][2].run (grit[c][1].run (tanhOf (d + v[tBias] * d * d)))) * gritWeight;
             }
 
             auto y = in + g;
@@ -370,7 +372,7 @@ void ReferenceChain::processPart (float* const* x, int n, int N, const Settings&
                 if (! lowOn) return u;
                 auto b = low[c][hp20].run (u * 0.5011872336272722f);
                 b = low[c][topLp].run (low[c][bandPass].run (low[c][shelf].run (low[c][hp12].run (b * gainOf (v[lowDriveDb])))));
-                return u + std::tanh (b) * 1.9952623149688795f * gainOf (v[lowMakeupDb]) * v[lowMix];
+                return u + tanhOf (b) * 1.9952623149688795f * gainOf (v[lowMakeupDb]) * v[lowMix];
             };
             auto resonance = [&] (float u) { return reso[c][1].run (reso[c][0].run (u)) * trim; };
 
@@ -380,7 +382,7 @@ void ReferenceChain::processPart (float* const* x, int n, int N, const Settings&
             {
                 auto h = high[c][hp20].run (y * 0.5011872336272722f);
                 h = high[c][topLp].run (high[c][bandPass].run (high[c][shelf].run (high[c][hp12].run (h * gainOf (v[highDriveDb])))));
-                y = y + std::tanh (h) * 1.9952623149688795f * gainOf (v[highMakeupDb]) * v[highMix];
+                y = y + tanhOf (h) * 1.9952623149688795f * gainOf (v[highMakeupDb]) * v[highMix];
             }
 
             x[c][i] = y * post;
@@ -430,7 +432,7 @@ void ReferenceChain::processPart (float* const* x, int n, int N, const Settings&
                 const auto& table = morlith::dsp::driftWaveforms[c];
                 const auto m = table[k] + (table[(k + 1) % 2048] - table[k]) * frac;
                 const auto a = 0.0018f * m, b = 1.012f + 0.006f * m;
-                const auto t0 = std::tanh (a * b), t1 = std::tanh (b * (a + x[c][i]));
+                const auto t0 = tanhOf (a * b), t1 = tanhOf (b * (a + x[c][i]));
                 const auto slope = b * (1 - t0 * t0);
                 x[c][i] = x[c][i] + 0.014f * ((t1 - t0) / std::max (slope, 0.05f) - x[c][i]);
             }
