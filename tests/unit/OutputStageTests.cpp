@@ -229,7 +229,9 @@ TEST (OutputStages, ExtraChannelsAreSilencedAndNonFiniteInputStaysLocal)
     for (int i = 0; i < 512; ++i)
     {
         if (i != 10)
+        {
             EXPECT_TRUE (std::isfinite (buffer.getSample (0, i))) << i;
+        }
     }
 }
 
