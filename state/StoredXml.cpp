@@ -1,5 +1,6 @@
 #include "StoredXml.h"
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -8,10 +9,67 @@ namespace
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
 bool isDecimalDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+bool isHexDigit (char c) noexcept
+{
+    return isDecimalDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isNameCharacter (char c) noexcept
+{
+    return isDecimalDigit (c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+        || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+/** Every "&" begins a complete reference: a name, "#" and decimal digits, or
+    "#x" and hexadecimal digits, then ";". The framework's parser steps past
+    the end of the text on a hexadecimal reference that the text cuts off. */
+bool referencesAreComplete (const char* p) noexcept
+{
+    for (; *p != 0; ++p)
+    {
+        if (*p != '&')
+            continue;
+
+        ++p;
+        const char* digitsOrName = nullptr;
+
+        if (*p == '#')
+        {
+            ++p;
+            const bool hex = *p == 'x' || *p == 'X';
+            p += hex ? 1 : 0;
+            digitsOrName = p;
+
+            while (hex ? isHexDigit (*p) : isDecimalDigit (*p))
+                ++p;
+        }
+        else
+        {
+            digitsOrName = p;
+
+            while (isNameCharacter (*p))
+                ++p;
+        }
+
+        if (p == digitsOrName || *p != ';')
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
 bool isSafeXmlText (const juce::String& text)
 {
+    // The framework's text handling reads past the end of a string that is
+    // not valid UTF-8, so this comes first and works on the bytes alone.
+    const auto* bytes = text.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) juce::jmin (std::strlen (bytes), (size_t) std::numeric_limits<int>::max()))
+        || ! referencesAreComplete (bytes))
+        return false;
+
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return false;
 
@@ -19,7 +77,7 @@ bool isSafeXmlText (const juce::String& text)
     // it stops reading at the first zero, as this walk does.
     int openings = 0;
 
-    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
+    for (const char* p = bytes; *p != 0; ++p)
         if (p[0] == '<' && p[1] != '/' && ++openings > maxStoredXmlElements)
             return false;
 

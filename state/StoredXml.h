@@ -6,21 +6,24 @@
 
 /** Careful readers for stored data that a host or a file hands the plug-in.
 
-    The framework's XML parser recurses once per nesting level and expands
-    entities declared in a document type declaration without any limit, so a
-    damaged or hostile document could exhaust the stack or the memory of the
-    host. These readers refuse such text before the parser sees it; the
-    plug-in's own documents are never affected. Stateless; any thread. */
+    The framework's XML parser recurses once per nesting level, expands
+    entities declared in a document type declaration without any limit, and
+    reads past the end of its text when that text is not valid UTF-8 or ends
+    inside a character reference. A damaged or hostile document could so
+    exhaust the stack or the memory of the host or read beyond its buffer.
+    These readers refuse such text before the parser sees it; the plug-in's
+    own documents are never affected. Stateless; any thread. */
 
 /** The most element openings accepted in one stored XML text. The
     plug-in's own documents hold a few dozen at most; the parser's recursion
     can never go deeper than this count. */
 inline constexpr int maxStoredXmlElements = 256;
 
-/** Whether the text may be handed to the framework's XML parser: it holds
-    no document type declaration and at most maxStoredXmlElements element
-    openings (every "<" not followed by "/" counts, so the count can only
-    be too high, never too low). */
+/** Whether the text may be handed to the framework's XML parser: it is
+    valid UTF-8, every "&" begins a complete reference ending in ";", it holds
+    no document type declaration, and at most maxStoredXmlElements element
+    openings (every "<" not followed by "/" counts, so the count can only be
+    too high, never too low). */
 bool isSafeXmlText (const juce::String& text);
 
 /** The framework's juce::parseXML, after isSafeXmlText; null when refused or

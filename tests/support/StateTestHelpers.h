@@ -26,6 +26,18 @@ inline juce::RangedAudioParameter& parameter (MorlithAudioProcessor& p, const ch
     return *result;
 }
 
+inline juce::MemoryBlock save (MorlithAudioProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+
+inline void restore (MorlithAudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
 /** Sets a parameter to a value in real units, as a host would. */
 inline void setReal (MorlithAudioProcessor& p, const char* id, float value)
 {

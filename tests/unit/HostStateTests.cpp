@@ -4,24 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace statetest;
 
 namespace
 {
-juce::MemoryBlock save (MorlithAudioProcessor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation (blob);
-    return blob;
-}
-
-void restore (MorlithAudioProcessor& p, const juce::MemoryBlock& blob)
-{
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 juce::MemoryBlock encode (const juce::XmlElement& xml)
 {
     juce::MemoryBlock blob;
@@ -209,15 +199,28 @@ void writeLength (juce::MemoryBlock& blob, juce::uint32 length)
     blob.copyFrom (&le, 4, 4);
 }
 
-/** A blob holding the given text between its header and a trailing zero. */
-juce::MemoryBlock rawBlob (const juce::String& text)
+/** A blob holding the given bytes between its header and a trailing zero. */
+juce::MemoryBlock rawBlob (const std::string& bytes)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock rawBlob (const juce::String& text) { return rawBlob (text.toStdString()); }
+
+/** The good blob's text with one piece of it replaced by raw bytes. */
+Damage replacedBytes (const char* original, std::string replacement)
+{
+    return [original, replacement] (const juce::MemoryBlock& good)
+    {
+        auto text = textOf (good).toStdString();
+        text.replace (text.find (original), std::strlen (original), replacement);
+        return rawBlob (text);
+    };
 }
 
 juce::String deeplyNested (int depth)
@@ -247,7 +250,7 @@ const std::vector<DamageCase>& damageCases()
         { "length zero", byteEdit ([] (juce::MemoryBlock& b) { writeLength (b, 0); }), Outcome::unchanged },
         { "length negative as a signed number", byteEdit ([] (juce::MemoryBlock& b) { writeLength (b, 0x80000000u); }), Outcome::unchanged },
         { "wrong magic", byteEdit ([] (juce::MemoryBlock& b) { b[0] = 'W'; }), Outcome::unchanged },
-        { "text that is not XML", [] (const juce::MemoryBlock&) { return rawBlob ("isStateA=1"); }, Outcome::unchanged },
+        { "text that is not XML", [] (const juce::MemoryBlock&) { return rawBlob (std::string ("isStateA=1")); }, Outcome::unchanged },
         { "wrong root", xmlEdit ([] (juce::XmlElement& x) { x.setTagName ("morlithPreset"); }), Outcome::unchanged },
         { "a set block instead of a state", [] (const juce::MemoryBlock&) { return blockFromXml (paramsXml ({ { "inputGain", "1" } })); }, Outcome::unchanged },
         { "a document type with entities", [] (const juce::MemoryBlock& g) {
@@ -255,6 +258,13 @@ const std::vector<DamageCase>& damageCases()
               return rawBlob (text.replace ("User/Alpha", "&e;")); }, Outcome::unchanged },
         { "nested 100000 levels deep", [] (const juce::MemoryBlock& g) {
               return rawBlob (textOf (g).replace ("</morlithState>", deeplyNested (100000) + "</morlithState>")); }, Outcome::unchanged },
+        { "invalid UTF-8 in a name", replacedBytes ("User/Alpha", "User/\xff\xff\xff"), Outcome::unchanged },
+        { "a lone continuation byte", replacedBytes ("User/Alpha", "User/\x90"), Outcome::unchanged },
+        { "a character reference cut off at the end", [] (const juce::MemoryBlock& g) {
+              return rawBlob (textOf (g).upToFirstOccurrenceOf ("presetAPath=\"", true, false) + "&#x"); }, Outcome::unchanged },
+        { "an ampersand that begins no reference", replacedBytes ("User/Alpha", "User & Alpha"), Outcome::unchanged },
+        { "a name written with references", replacedBytes ("User/Alpha", "User/&#65;&#x6c;pha &amp; &lt;1&gt;"), Outcome::checked,
+          [] (P& p) { EXPECT_EQ (p.getSlotPresetPath (0), "User/Alpha & <1>"); } },
         { "both sets unusable", xmlEdit ([] (juce::XmlElement& x) { setText (x, "STATE_A", "12"); setText (x, "STATE_B", "0."); }), Outcome::unchanged },
         { "no sets at all", xmlEdit ([] (juce::XmlElement& x) {
               x.removeChildElement (x.getChildByName ("STATE_A"), true);
@@ -704,4 +714,61 @@ TEST_F (HostState, NullDataAndNegativeSizesAreRefused)
     target.setStateInformation (good.getData(), -1);
     target.setStateInformation (good.getData(), 0);
     EXPECT_SNAPSHOT_EQ (before, ProcessorSnapshot (target));
+}
+
+TEST_F (HostState, CrossThreadSaveAndRestoreWhileSetsSwitchAndParametersMove)
+{
+    // The host saves and restores on its own thread, the window switches,
+    // copies and resets sets on the message thread, automation moves
+    // parameters from a third: stateLock keeps every blob whole.
+    std::atomic<bool> done { false };
+    std::atomic<int> badBlobs { 0 };
+
+    std::thread hostThread ([&]
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto blob = save (target);
+            const auto xml = xmlOf (blob);
+
+            if (xml == nullptr || xml->getNumChildElements() != 3 || ! target.isParamStateBlock (target.slotBlocks[0]))
+                ++badBlobs;
+
+            restore (target, i % 3 == 0 ? good : blob);
+        }
+
+        done.store (true);
+    });
+
+    std::thread automation ([&]
+    {
+        auto& gain = parameter (target, ParamIDs::inputGain);
+        auto& mix = parameter (target, ParamIDs::globalMix);
+
+        for (int i = 0; ! done.load(); ++i)
+        {
+            gain.setValueNotifyingHost ((float) (i % 100) / 100.0f);
+            mix.setValueNotifyingHost ((float) (i % 37) / 37.0f);
+        }
+    });
+
+    for (int i = 0; ! done.load(); ++i)
+    {
+        switch (i % 5)
+        {
+            case 0: target.selectSlotB(); break;
+            case 1: target.copySlot (1, 0); break;
+            case 2: target.selectSlotA(); break;
+            case 3: target.resetSlotToDefault (1); break;
+            default: target.handleAsyncUpdate(); break;
+        }
+    }
+
+    hostThread.join();
+    automation.join();
+
+    EXPECT_EQ (badBlobs.load(), 0);
+    const auto blob = save (target);
+    restore (target, blob);
+    EXPECT_TRUE (save (target) == blob);
 }

@@ -24,6 +24,20 @@ TEST (StoredXml, ElementOpeningsAreCountedGenerously)
     EXPECT_EQ (parseStoredXml ("<a v=\"&lt;&amp;\"/>")->getStringAttribute ("v"), "<&");
 }
 
+TEST (StoredXml, TextTheParserWouldReadPastIsRefused)
+{
+    const char* refused[] {
+        "<a v=\"\xff\xff\"/>", "<a v=\"\x90\"/>", "<a v=\"\xc3\"/>", "<a>&#x", "<a>&#x41</a>", "<a>&#;</a>",
+        "<a>&</a>", "<a v=\"&amp\"/>", "<a>& b;</a>",
+    };
+
+    for (auto* text : refused)
+        EXPECT_FALSE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
+
+    for (auto* text : { "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\"/>", "<a v=\"\xc3\xa9\xe2\x82\xac\"/>", "<a>&unknown;</a>" })
+        EXPECT_TRUE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
+}
+
 TEST (StoredXml, BinaryXmlHeaderRules)
 {
     juce::MemoryBlock blob;
