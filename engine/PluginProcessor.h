@@ -97,21 +97,44 @@ public:
     static double quantiseForCompare (const juce::String& parameterID, double value);
 
     //==============================================================================
-    // Parameter sets A and B (implemented with the host state)
+    // Parameter sets A and B. Each of these takes stateLock for its whole
+    // run (formatBaseline expects it held); they are called on the message
+    // thread, the host's state thread and from prepareToPlay. Set indices
+    // outside 0..1 are clamped.
 
+    /** Writes the live parameters, without bypassOn, into the block. */
     void captureLiveStateToBlock (juce::MemoryBlock& block);
+    /** Makes a set block's values the live parameters, keeping the live
+        bypass; a block that isParamStateBlock refuses is ignored. */
     void applyBlockToLiveState (const juce::MemoryBlock& block);
+    /** Switch the active set: the left set keeps the live values in its
+        block, the other set's block becomes live (an empty one leaves the
+        live values). Preset names, changed flags and baselines stay. */
     void selectSlotA();
     void selectSlotB();
+    /** The set as a block (the live values for the active set). False, with
+        out emptied, when the set has no valid block. */
     bool writeSlotToBlock (int set, juce::MemoryBlock& out);
+    /** Replaces the set (and the live values when it is active) by a valid
+        parameter block; false, changing nothing, for any other block. */
     bool restoreSlotFromBlock (int set, const juce::MemoryBlock& block);
+    /** Every parameter but bypass to its default, "Factory/Default", clean,
+        with the defaults as baseline. */
     bool resetSlotToDefault (int set);
+    /** Copies one set with its preset information onto the other; copying a
+        set onto itself changes nothing and succeeds. */
     bool copySlot (int from, int to);
+    /** Stores a set's preset name ("Factory/Default" when empty), changed
+        flag (only with a baseline) and 17 baseline values clamped to 0..1. */
     void setSlotPresetInfo (int set, const juce::String& presetName, bool dirty, bool hasBaseline,
                             const std::vector<float>& baseline);
+    /** The set's 17 baseline values, in tracked order. */
     void getSlotBaseline (int set, std::vector<float>& out);
+    /** A non-empty block that decodes to a morlithParams tree holding only
+        valid PARAM elements (the rules every stored set passes). */
     bool isParamStateBlock (const juce::MemoryBlock& block);
-    /** Only with stateLock held. */
+    /** The set's baseline as 17 comma-separated values with 9 decimals.
+        Only with stateLock held. */
     juce::String formatBaseline (int set);
 
     //==============================================================================

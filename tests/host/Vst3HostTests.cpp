@@ -51,6 +51,78 @@ protected:
         return result;
     }
 
+    /** The plug-in's own state blob inside a VST3 host state: the IComponent
+        stream starts with it; the wrapper's private data follows. */
+    static juce::MemoryBlock componentStreamOf (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock stream;
+
+        if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = head->getChildByName ("IComponent"))
+                stream.fromBase64Encoding (component->getAllSubText());
+
+        return stream;
+    }
+
+    static size_t pluginBlobSize (const juce::MemoryBlock& stream)
+    {
+        return stream.getSize() > 8 ? 9 + juce::ByteOrder::littleEndianInt (stream.begin() + 4) : 0;
+    }
+
+    static juce::MemoryBlock pluginBlobOf (const juce::MemoryBlock& hostState)
+    {
+        const auto stream = componentStreamOf (hostState);
+        const auto size = pluginBlobSize (stream);
+        return size <= stream.getSize() ? juce::MemoryBlock (stream.getData(), size) : juce::MemoryBlock();
+    }
+
+    /** The host state with another plug-in blob in front of the wrapper's data. */
+    static juce::MemoryBlock withPluginBlob (const juce::MemoryBlock& hostState, const juce::MemoryBlock& blob)
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        const auto stream = componentStreamOf (hostState);
+        auto replaced = blob;
+        replaced.append (stream.begin() + pluginBlobSize (stream), stream.getSize() - pluginBlobSize (stream));
+
+        auto* component = head->getChildByName ("IComponent");
+        component->deleteAllChildElements();
+        component->addTextElement (replaced.toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+        return result;
+    }
+
+    static std::unique_ptr<juce::XmlElement> morlithStateOf (const juce::MemoryBlock& hostState)
+    {
+        const auto blob = pluginBlobOf (hostState);
+        return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    }
+
+    /** A set block's base-64 text with these values in real units. */
+    static juce::String setText (std::initializer_list<std::pair<const char*, double>> values)
+    {
+        juce::XmlElement params ("morlithParams");
+
+        for (const auto& [id, value] : values)
+        {
+            auto* param = params.createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            param->setAttribute ("value", value);
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (params, block);
+        return block.toBase64Encoding();
+    }
+
+    static juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -243,4 +315,80 @@ TEST_F (Vst3Host, NewInstanceStartsOnTheInstalledDefaultPreset)
         ASSERT_NE (p, nullptr) << s.name;
         EXPECT_EQ (p->getText (p->getValue(), 100), juce::String (s.text)) << s.name;
     }
+}
+
+TEST_F (Vst3Host, FirstPrepareGivesSetBTheLiveValues)
+{
+    auto before = morlithStateOf (stateOf (*instance));
+    ASSERT_NE (before, nullptr);
+    EXPECT_EQ (before->getChildByName ("STATE_B")->getAllSubText(), "0.");
+
+    parameterNamed ("LOW Grit")->setValueNotifyingHost (0.3f);
+    instance->setPlayConfigDetails (2, 2, 44100.0, 512);
+    instance->prepareToPlay (44100.0, 512);
+    instance->releaseResources();
+
+    const auto after = morlithStateOf (stateOf (*instance));
+    ASSERT_NE (after, nullptr);
+    EXPECT_EQ (after->getChildByName ("STATE_B")->getAllSubText(), after->getChildByName ("STATE_A")->getAllSubText());
+}
+
+TEST_F (Vst3Host, StateRestoredIntoAFreshInstance)
+{
+    // Set A through the host's parameters, then a state with set B active,
+    // named sets and baselines, as a project would hand it back.
+    parameterNamed ("Input")->setValueNotifyingHost (0.5625f);       // 3 dB
+    parameterNamed ("Global Mix")->setValueNotifyingHost (0.4f);
+    const auto initial = stateOf (*instance);
+    auto state = morlithStateOf (initial);
+    ASSERT_NE (state, nullptr);
+
+    state->setAttribute ("isStateA", 0);
+    auto* stateB = state->getChildByName ("STATE_B");
+    stateB->deleteAllChildElements();
+    stateB->addTextElement (setText ({ { "inputGain", -6.0 }, { "bassFrequency", 120.0 }, { "kem", 30.0 } }));
+
+    auto* ui = state->getChildByName ("UI");
+    ui->setAttribute ("presetAPath", "User/Alpha");
+    ui->setAttribute ("presetBPath", "Factory/Beta");
+    ui->setAttribute ("hasBaselineA", 1);
+    ui->setAttribute ("hasBaselineB", 1);
+    ui->setAttribute ("dirtyA", 1);
+    ui->setAttribute ("baselineA01", "0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5");
+
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*state, crafted);
+    const auto hostState = withPluginBlob (initial, crafted);
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    EXPECT_NEAR (parameterNamed ("Input")->getValue(), 0.375f, 1.0e-6f) << "set B is live";
+    EXPECT_NEAR (parameterNamed ("LOW Grit")->getValue(), 0.3f, 1.0e-6f);
+
+    // A change through the host marks the live set B changed.
+    parameterNamed ("HI Width")->setValueNotifyingHost (0.9f);
+
+    const auto saved = stateOf (*instance);
+    const auto savedState = morlithStateOf (saved);
+    ASSERT_NE (savedState, nullptr);
+    EXPECT_EQ (savedState->getStringAttribute ("isStateA"), "0");
+    const auto* savedUi = savedState->getChildByName ("UI");
+    EXPECT_EQ (savedUi->getStringAttribute ("presetAPath"), "User/Alpha");
+    EXPECT_EQ (savedUi->getStringAttribute ("presetBPath"), "Factory/Beta");
+    EXPECT_EQ (savedUi->getStringAttribute ("dirtyA"), "1");
+    EXPECT_EQ (savedUi->getStringAttribute ("dirtyB"), "1");
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto& expected = instance->getParameters();
+    const auto& restored = fresh->getParameters();
+    ASSERT_EQ (restored.size(), expected.size());
+
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ (restored[i]->getValue(), expected[i]->getValue()) << expected[i]->getName (100);
+
+    const auto resaved = pluginBlobOf (stateOf (*fresh));
+    EXPECT_GT (resaved.getSize(), 9u);
+    EXPECT_TRUE (resaved == pluginBlobOf (saved)) << "the fresh instance saves the same bytes";
 }

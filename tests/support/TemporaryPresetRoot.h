@@ -29,7 +29,7 @@ inline juce::File createUniqueTemporaryFolder (const juce::String& prefix)
     installs its presets there and none touches the user's preset folder. */
 struct TemporaryPresetRoot
 {
-    explicit TemporaryPresetRoot (const char* folderName)
+    explicit TemporaryPresetRoot (const char* folderName = "morlith-test-presets")
     {
         if (const char* existing = std::getenv (PlatformPaths::presetRootVariable); existing != nullptr && *existing != 0)
             return;
