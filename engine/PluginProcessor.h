@@ -256,6 +256,11 @@ public:
     std::atomic<float> tuningBias { 0.18f };
     std::atomic<bool> bassResoPostDrive { true };
 
+    /** Scratch signals of the chain's block-wise path: both channels side by
+        side, four floats per sample, for up to chainChunk samples. */
+    static constexpr int chainChunk = 256;
+    alignas (16) std::array<float, 4 * chainChunk> chainMain {}, chainBand {};
+
     // DSP state: curve caches (audio thread only): each curve or power is
     // evaluated only when its input changed.
     morlith::dsp::CurveCache inputGainCache, outputGainCache, resoGainCache, lowDriveCurveCache,
