@@ -59,17 +59,42 @@ using morlith::dsp::stereo::broadcast;
 using morlith::dsp::stereo::skewed;
 using morlith::dsp::stereo::tanh2;
 
-/** The chain over a block in which nothing ramps, in chunks: each pass
-    (input and Trafo, grit, LOW section, HI band, output) runs over the whole
-    chunk before the next, and inside a pass each sample goes through the
-    pass's ops in order, one op per iteration (see skewed). The operations and
-    their order per sample are those of the sample-by-sample path. */
-template <typename Gains>
-void processChainBlockwise (Stage* stages, float* left, float* right, int numSamples, float preGain, float outputScale,
-                            const Gains& g, bool resoPostDrive, float* mainScratch, float* bandScratch) noexcept
+/** Where the block-wise passes take their gains from: one value per field
+    for the whole block, or one per sample of a chunk. */
+enum GainField { gPre, gTrafo, gGritGain, gBias, gGritWeight, gTrim, gLowDrive, gLowMakeup, gLowMix,
+                 gHighDrive, gHighMakeup, gHighMix, gOut, numGainFields };
+
+struct FixedGains
 {
-    auto* main = reinterpret_cast<Vec*> (mainScratch);
-    auto* band = reinterpret_cast<Vec*> (bandScratch);
+    Vec v[numGainFields];
+    forcedinline Vec get (int field, int) const noexcept { return v[field]; }
+};
+
+struct ChunkGains
+{
+    const float* base; // numGainFields rows of MorlithAudioProcessor::chainChunk values
+    forcedinline Vec get (int field, int s) const noexcept
+    {
+        return _mm_load1_ps (base + field * MorlithAudioProcessor::chainChunk + s);
+    }
+};
+
+/** Which stages run; the same for every sample a pass covers. */
+struct ChainFlags
+{
+    bool trafo, grit, low, high;
+    bool operator== (const ChainFlags& o) const noexcept { return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high; }
+};
+
+/** The chain over up to chainChunk samples, pass by pass (input and Trafo,
+    grit, LOW section, HI band, output): each pass runs over all the samples
+    before the next, and inside a pass each sample goes through the pass's
+    ops in order, one op per iteration (see skewed). The operations and their
+    order per sample are those of the sample-by-sample path. */
+template <typename Source>
+void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, ChainFlags flags, bool resoPostDrive,
+                   Vec* main, Vec* band) noexcept
+{
     auto* low = stages;
     auto* high = stages + 5;
     auto* reso = stages + 10;
@@ -77,16 +102,11 @@ void processChainBlockwise (Stage* stages, float* left, float* right, int numSam
 
     const auto largest = broadcast (std::numeric_limits<float>::max());
     const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const auto pre = broadcast (preGain);
-    const auto trafoOn = g.trafoWeight > activityThreshold;
-    const auto trafoWeight = broadcast (g.trafoWeight);
-    const auto gritOn = g.gritWeight > activityThreshold;
 
     // Each pass works on local copies of its stages, so that their states can
     // stay in registers (the scratch signals could otherwise alias them).
-    auto bandPass = [main, band] (Stage* stageMemory, int n, float driveGain, float makeupGain, float mix)
+    auto bandPass = [main, band, n, &src] (Stage* stageMemory, int driveField, int makeupField, int mixField)
     {
-        const auto drive = broadcast (driveGain), makeup = broadcast (makeupGain), amount = broadcast (mix);
         std::array<Stage, 5> st { stageMemory[0], stageMemory[1], stageMemory[2], stageMemory[3], stageMemory[4] };
         const Stage::Fixed c[5] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed(), st[4].fixed() };
         skewed<6> (n, [&] (auto op, int s)
@@ -96,22 +116,21 @@ void processChainBlockwise (Stage* stages, float* left, float* right, int numSam
             if constexpr (j == 0)
                 band[s] = st[0].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[0]);
             else if constexpr (j == 1)
-                band[s] = st[1].processFixed (_mm_mul_ps (band[s], drive), c[1]);
+                band[s] = st[1].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[1]);
             else if constexpr (j < 5)
                 band[s] = st[j].processFixed (band[s], c[j]);
             else
                 main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tanh2 (band[s]),
                                                                                    broadcast (bandOutputScale)),
-                                                                       makeup),
-                                                           amount));
+                                                                       src.get (makeupField, s)),
+                                                           src.get (mixField, s)));
         });
 
         std::copy (st.begin(), st.end(), stageMemory);
     };
 
-    auto resonance = [main, band, reso, &g] (int n)
+    auto resonance = [main, band, reso, n, &src]
     {
-        const auto trim = broadcast (g.resoTrimGain);
         std::array<Stage, 2> st { reso[0], reso[1] };
         const Stage::Fixed c[2] { st[0].fixed(), st[1].fixed() };
         skewed<2> (n, [&] (auto op, int s)
@@ -119,90 +138,81 @@ void processChainBlockwise (Stage* stages, float* left, float* right, int numSam
             if constexpr (decltype (op)::value == 0)
                 band[s] = st[0].processFixed (main[s], c[0]);
             else
-                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), trim);
+                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
         });
 
         std::copy (st.begin(), st.end(), reso);
     };
 
-    for (int start = 0; start < numSamples; start += MorlithAudioProcessor::chainChunk)
+    for (int s = 0; s < n; ++s)
     {
-        const auto n = juce::jmin (MorlithAudioProcessor::chainChunk, numSamples - start);
-        auto* l = left + start;
-        auto* r = right != nullptr ? right + start : nullptr;
+        auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
+        x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
 
-        for (int s = 0; s < n; ++s)
+        if (flags.trafo)
+            x = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s),
+                                           _mm_sub_ps (_mm_mul_ps (tanh2 (_mm_mul_ps (x, broadcast (trafoDrive))),
+                                                                   broadcast (trafoDriveInv)), x)));
+
+        main[s] = flags.grit ? x : _mm_add_ps (x, _mm_setzero_ps());
+    }
+
+    if (flags.grit)
+    {
+        std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
+        const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
+        skewed<6> (n, [&] (auto op, int s)
         {
-            auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
-            x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), pre);
+            constexpr int j = decltype (op)::value;
 
-            if (trafoOn)
-                x = _mm_add_ps (x, _mm_mul_ps (trafoWeight, _mm_sub_ps (_mm_mul_ps (tanh2 (_mm_mul_ps (x, broadcast (trafoDrive))),
-                                                                                    broadcast (trafoDriveInv)), x)));
-
-            main[s] = gritOn ? x : _mm_add_ps (x, _mm_setzero_ps());
-        }
-
-        if (gritOn)
-        {
-            const auto gain = broadcast (g.gritDriveGain), bias = broadcast (g.gritBias), weight = broadcast (g.gritWeight);
-            std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
-            const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
-            skewed<6> (n, [&] (auto op, int s)
+            if constexpr (j == 0)
             {
-                constexpr int j = decltype (op)::value;
+                band[s] = st[0].processFixed (main[s], c[0]);
+            }
+            else if constexpr (j == 1)
+            {
+                const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
+                band[s] = tanh2 (_mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d)));
+            }
+            else if constexpr (j < 5)
+            {
+                band[s] = st[j - 1].processFixed (band[s], c[j - 1]);
+            }
+            else
+            {
+                main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], src.get (gGritWeight, s)));
+            }
+        });
 
-                if constexpr (j == 0)
-                {
-                    band[s] = st[0].processFixed (main[s], c[0]);
-                }
-                else if constexpr (j == 1)
-                {
-                    const auto d = _mm_mul_ps (band[s], gain);
-                    band[s] = tanh2 (_mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (bias, d), d)));
-                }
-                else if constexpr (j < 5)
-                {
-                    band[s] = st[j - 1].processFixed (band[s], c[j - 1]);
-                }
-                else
-                {
-                    main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], weight));
-                }
-            });
+        std::copy (st.begin(), st.end(), gritStages);
+    }
 
-            std::copy (st.begin(), st.end(), gritStages);
-        }
+    if (resoPostDrive)
+    {
+        if (flags.low)
+            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
 
-        if (resoPostDrive)
-        {
-            if (g.lowActive)
-                bandPass (low, n, g.lowDriveGain, g.lowMakeupGain, g.lowMix);
+        resonance();
+    }
+    else
+    {
+        resonance();
 
-            resonance (n);
-        }
-        else
-        {
-            resonance (n);
+        if (flags.low)
+            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
+    }
 
-            if (g.lowActive)
-                bandPass (low, n, g.lowDriveGain, g.lowMakeupGain, g.lowMix);
-        }
+    if (flags.high)
+        bandPass (high, gHighDrive, gHighMakeup, gHighMix);
 
-        if (g.highActive)
-            bandPass (high, n, g.highDriveGain, g.highMakeupGain, g.highMix);
+    for (int s = 0; s < n; ++s)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_mul_ps (main[s], src.get (gOut, s)));
+        l[s] = out[0];
 
-        const auto scale = broadcast (outputScale);
-
-        for (int s = 0; s < n; ++s)
-        {
-            alignas (16) float out[4];
-            _mm_store_ps (out, _mm_mul_ps (main[s], scale));
-            l[s] = out[0];
-
-            if (r != nullptr)
-                r[s] = out[1];
-        }
+        if (r != nullptr)
+            r[s] = out[1];
     }
 }
 #endif
@@ -382,8 +392,7 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
 
 #if MORLITH_STEREO_KERNEL
     // Both channels run side by side in one register; the filter states
-    // live in registers for the block and go back to the filters after it.
-    using namespace morlith::dsp::stereo;
+    // are held per block and go back to the filters after it.
     std::array<Stage, 16> stages;
     {
         size_t k = 0;
@@ -393,15 +402,9 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
                              &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
             stages[k++].load (*group);
     }
-    auto* low = &stages[0];
-    auto* high = &stages[5];
-    auto* reso = &stages[10];
-    auto* gritStages = &stages[12];
     const auto stereoBuffer = numChannels > 1;
     auto* const left = channels[0];
     auto* const right = stereoBuffer ? channels[1] : nullptr;
-    const auto largest = broadcast (std::numeric_limits<float>::max());
-    const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
 #endif
 
     auto computeGains = [&]
@@ -435,16 +438,96 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
     };
 
 #if MORLITH_STEREO_KERNEL
+    auto* mainScratch = reinterpret_cast<Vec*> (chainMain.data());
+    auto* bandScratch = reinterpret_cast<Vec*> (chainBand.data());
+    auto flagsOf = [] (const SampleGains& gains)
+    {
+        return ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
+                            gains.lowActive, gains.highActive };
+    };
+
     if (! anyRamp)
     {
         // Nothing moves during the block: every gain and coefficient is the
-        // same for all its samples, so the chain runs stage by stage over
-        // chunks of the block instead of sample by sample.
+        // same for all its samples.
         computeGains();
-        processChainBlockwise (stages.data(), left, right, numSamples, preGain, postGain * postTrim, g, resoPostDrive,
-                               chainMain.data(), chainBand.data());
-        numSamplesPerSample = 0;
+        FixedGains fixedGains {};
+        const float values[numGainFields] { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
+                                            g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
+                                            g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+
+        for (int f = 0; f < numGainFields; ++f)
+            fixedGains.v[f] = broadcast (values[f]);
+
+        for (int start = 0; start < numSamples; start += chainChunk)
+            processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr,
+                          juce::jmin (chainChunk, numSamples - start), fixedGains, flagsOf (g), resoPostDrive,
+                          mainScratch, bandScratch);
     }
+    else
+    {
+        // Ramps: chunks that start where the coefficients may change, with
+        // every sample's gains worked out first.
+        static_assert (numGainFields == chainGainFields);
+        const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
+        auto* rows = chainGains.data();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const auto n = juce::jmin (chunk, numSamples - start);
+            ChainFlags first {};
+            bool sameFlags = true;
+
+            for (int s = 0; s < n; ++s)
+            {
+                const auto i = start + s;
+
+                for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
+                                     &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
+                                     &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
+                    track->step();
+
+                preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
+                postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+
+                if (filterRamps && i % coefficientUpdateInterval == 0)
+                    updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                                        highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
+                                        tLp.value);
+
+                computeGains();
+                const float values[numGainFields] { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
+                                                    g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
+                                                    g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+
+                for (int f = 0; f < numGainFields; ++f)
+                    rows[f * chainChunk + s] = values[f];
+
+                const auto flags = flagsOf (g);
+                sameFlags = sameFlags && (s == 0 || flags == first);
+                first = s == 0 ? flags : first;
+            }
+
+            if (sameFlags)
+            {
+                processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr, n,
+                              ChunkGains { rows }, first, resoPostDrive, mainScratch, bandScratch);
+                continue;
+            }
+
+            // A stage switches on or off inside the chunk: one sample at a time.
+            for (int s = 0; s < n; ++s)
+            {
+                const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
+                const ChainFlags flags { at (gTrafo) > activityThreshold, at (gGritWeight) > activityThreshold,
+                                         at (gLowMix) > activityThreshold, at (gHighMix) > activityThreshold };
+                processChunk (stages.data(), left + start + s, right != nullptr ? right + start + s : nullptr, 1,
+                              ChunkGains { rows + s }, flags, resoPostDrive, mainScratch, bandScratch);
+            }
+        }
+    }
+
+    numSamplesPerSample = 0;
 #endif
 
     for (int i = 0; i < numSamplesPerSample; ++i)
@@ -469,71 +552,6 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
 
         const auto outputScale = postGain * postTrim;
 
-#if MORLITH_STEREO_KERNEL
-        {
-            auto x = _mm_set_ps (0.0f, 0.0f, right != nullptr ? right[i] : 0.0f, left[i]);
-            x = _mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)); // NaN and infinities become 0
-            x = _mm_mul_ps (x, broadcast (preGain));
-
-            if (g.trafoWeight > activityThreshold)
-                x = _mm_add_ps (x, _mm_mul_ps (broadcast (g.trafoWeight),
-                                               _mm_sub_ps (_mm_mul_ps (tanh2 (_mm_mul_ps (x, broadcast (trafoDrive))),
-                                                                       broadcast (trafoDriveInv)), x)));
-
-            auto y = x;
-
-            if (g.gritWeight > activityThreshold)
-            {
-                const auto d = _mm_mul_ps (gritStages[0].process (x), broadcast (g.gritDriveGain));
-                auto sat = tanh2 (_mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (broadcast (g.gritBias), d), d)));
-                sat = gritStages[3].process (gritStages[2].process (gritStages[1].process (sat)));
-                y = _mm_add_ps (x, _mm_mul_ps (sat, broadcast (g.gritWeight)));
-            }
-            else
-            {
-                y = _mm_add_ps (x, _mm_setzero_ps());
-            }
-
-            auto band = [] (Stage* st, Vec in, float driveGain, float makeupGain, float mix)
-            {
-                auto b = st[0].process (_mm_mul_ps (in, broadcast (bandInputScale)));
-                b = st[1].process (_mm_mul_ps (b, broadcast (driveGain)));
-                b = st[4].process (st[3].process (st[2].process (b)));
-                auto shaped = _mm_mul_ps (tanh2 (b), broadcast (bandOutputScale));
-                shaped = _mm_mul_ps (shaped, broadcast (makeupGain));
-                return _mm_add_ps (in, _mm_mul_ps (shaped, broadcast (mix)));
-            };
-            auto resonance = [reso, &g] (Vec in)
-            {
-                return _mm_mul_ps (reso[1].process (reso[0].process (in)), broadcast (g.resoTrimGain));
-            };
-
-            if (resoPostDrive)
-            {
-                if (g.lowActive)
-                    y = band (low, y, g.lowDriveGain, g.lowMakeupGain, g.lowMix);
-
-                y = resonance (y);
-            }
-            else
-            {
-                y = resonance (y);
-
-                if (g.lowActive)
-                    y = band (low, y, g.lowDriveGain, g.lowMakeupGain, g.lowMix);
-            }
-
-            if (g.highActive)
-                y = band (high, y, g.highDriveGain, g.highMakeupGain, g.highMix);
-
-            alignas (16) float out[4];
-            _mm_store_ps (out, _mm_mul_ps (y, broadcast (outputScale)));
-            left[i] = out[0];
-
-            if (right != nullptr)
-                right[i] = out[1];
-        }
-#else
         for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
             auto x = channels[c][i];
@@ -547,7 +565,6 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
             y = processHighBand (c, y, g);
             channels[c][i] = y * outputScale;
         }
-#endif
     }
 
 #if MORLITH_STEREO_KERNEL
