@@ -437,9 +437,36 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
         g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
     };
 
+    // Sample i of a block in which values ramp: the ramps' next values, the
+    // gains from them, and the coefficients every 16 samples.
+    auto advanceSample = [&] (int i)
+    {
+        for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
+                             &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
+                             &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
+            track->step();
+
+        preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
+        postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+
+        if (filterRamps && i % coefficientUpdateInterval == 0)
+            updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                                highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
+                                tLp.value);
+
+        computeGains();
+    };
+
 #if MORLITH_STEREO_KERNEL
     auto* mainScratch = reinterpret_cast<Vec*> (chainMain.data());
     auto* bandScratch = reinterpret_cast<Vec*> (chainBand.data());
+    // The gains of the current sample in the order of GainField.
+    auto gainRow = [&]
+    {
+        return std::array<float, numGainFields> { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
+                                                  g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
+                                                  g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+    };
     auto flagsOf = [] (const SampleGains& gains)
     {
         return ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
@@ -452,12 +479,10 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
         // same for all its samples.
         computeGains();
         FixedGains fixedGains {};
-        const float values[numGainFields] { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
-                                            g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
-                                            g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+        const auto values = gainRow();
 
         for (int f = 0; f < numGainFields; ++f)
-            fixedGains.v[f] = broadcast (values[f]);
+            fixedGains.v[f] = broadcast (values[(size_t) f]);
 
         for (int start = 0; start < numSamples; start += chainChunk)
             processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr,
@@ -482,26 +507,11 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
             {
                 const auto i = start + s;
 
-                for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
-                                     &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
-                                     &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
-                    track->step();
-
-                preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
-                postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
-
-                if (filterRamps && i % coefficientUpdateInterval == 0)
-                    updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                                        highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
-                                        tLp.value);
-
-                computeGains();
-                const float values[numGainFields] { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
-                                                    g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
-                                                    g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+                advanceSample (i);
+                const auto values = gainRow();
 
                 for (int f = 0; f < numGainFields; ++f)
-                    rows[f * chainChunk + s] = values[f];
+                    rows[f * chainChunk + s] = values[(size_t) f];
 
                 const auto flags = flagsOf (g);
                 sameFlags = sameFlags && (s == 0 || flags == first);
@@ -533,22 +543,9 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
     for (int i = 0; i < numSamplesPerSample; ++i)
     {
         if (anyRamp)
-        {
-            for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
-                                 &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
-                                 &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
-                track->step();
-
-            preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
-            postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
-
-            if (filterRamps && i % coefficientUpdateInterval == 0)
-                updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                                    highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
-                                    tLp.value);
-        }
-
-        computeGains();
+            advanceSample (i);
+        else
+            computeGains();
 
         const auto outputScale = postGain * postTrim;
 
