@@ -1,11 +1,8 @@
-#include "support/TemporaryPresetRoot.h"
-
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 int main (int argc, char** argv)
 {
-    const TemporaryPresetRoot presetRoot; // processors made here never touch the user's presets
     const juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 

@@ -21,7 +21,7 @@ packages=(
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev libcurl4-openssl-dev
+    libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
 )
@@ -42,7 +42,7 @@ install_packages() {
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
     fi
     if [ -f package-lock.json ]; then
-        npm ci --no-audit --no-fund --loglevel=error
+        npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
     fi
 }
 
@@ -64,7 +64,6 @@ case "$mode" in
         ;;
     test)
         install_packages
-        configure_and_build "$build_dir"
         exec "$here/tools/run-tests.sh" "$build_dir"
         ;;
     *)

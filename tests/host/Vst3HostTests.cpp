@@ -1,3 +1,5 @@
+#include "HostReferenceCases.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -220,27 +222,99 @@ TEST_F (Vst3Host, AcceptsMonoAndStereoOnly)
     EXPECT_FALSE (instance->setBusesLayout (layout (stereo, mono)));
 }
 
-TEST_F (Vst3Host, ProcessesABlockUnchanged)
+TEST_F (Vst3Host, ProcessedAudioMatchesTheInProcessOutput)
 {
-    instance->setPlayConfigDetails (2, 2, 44100.0, 512);
-    instance->prepareToPlay (44100.0, 512);
+    // The reference writer processed the same input with the same settings
+    // through the plug-in's own library; through the VST3 interfaces every
+    // sample must come out the same.
+    juce::FileInputStream reference { juce::File (MORLITH_HOST_REFERENCE_FILE) };
+    ASSERT_TRUE (reference.openedOk()) << MORLITH_HOST_REFERENCE_FILE;
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::Random random (7);
+    for (const auto& c : hostref::cases())
+    {
+        const auto nameLength = reference.readInt();
+        ASSERT_GT (nameLength, 0);
+        juce::MemoryBlock nameBytes;
+        reference.readIntoMemoryBlock (nameBytes, nameLength);
+        ASSERT_EQ (nameBytes.toString(), c.name);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 512; ++i)
-            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        std::vector<float> expected ((size_t) (hostref::numChannels * hostref::numSamples));
+        const auto bytes = (int) (expected.size() * sizeof (float));
+        ASSERT_EQ (reference.read (expected.data(), bytes), bytes) << c.name;
 
-    const juce::AudioBuffer<float> input (buffer);
-    juce::MidiBuffer midi;
-    instance->processBlock (buffer, midi);
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->setPlayConfigDetails (hostref::numChannels, hostref::numChannels, hostref::sampleRate, hostref::blockSize);
+        plugin->prepareToPlay (hostref::sampleRate, hostref::blockSize);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+        auto apply = [&plugin] (const std::vector<hostref::Setting>& settings)
+        {
+            for (const auto& s : settings)
+            {
+                auto* p = [&]() -> juce::AudioProcessorParameter*
+                {
+                    for (auto* candidate : plugin->getParameters())
+                        if (candidate->getName (100) == s.name)
+                            return candidate;
+                    return nullptr;
+                }();
 
-    instance->releaseResources();
+                ASSERT_NE (p, nullptr) << s.name;
+                p->setValueNotifyingHost (s.normalised);
+            }
+        };
+
+        apply (c.atStart);
+        juce::AudioBuffer<float> buffer (hostref::numChannels, hostref::blockSize);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+
+        for (int b = 0; b < hostref::numBlocks; ++b)
+        {
+            if (b == c.changeBlock)
+                apply (c.atChange);
+
+            for (int ch = 0; ch < hostref::numChannels; ++ch)
+                for (int i = 0; i < hostref::blockSize; ++i)
+                    buffer.setSample (ch, i, hostref::input (ch, b * hostref::blockSize + i));
+
+            plugin->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < hostref::numChannels; ++ch)
+                for (int i = 0; i < hostref::blockSize; ++i)
+                {
+                    const auto n = b * hostref::blockSize + i;
+                    const auto want = expected[(size_t) (ch * hostref::numSamples + n)];
+                    peak = juce::jmax (peak, std::abs (want));
+                    ASSERT_EQ (buffer.getSample (ch, i), want) << c.name << " channel " << ch << " sample " << n;
+                }
+        }
+
+        EXPECT_GT (peak, 0.01f) << c.name << ": the reference holds audio, not silence";
+        plugin->releaseResources();
+    }
+}
+
+TEST_F (Vst3Host, NewInstanceStartsOnTheInstalledDefaultPreset)
+{
+    const juce::File root (MORLITH_HOST_TEST_PRESET_ROOT);
+    ASSERT_TRUE (root.getChildFile ("Factory/Default.tav").existsAsFile()) << "the instance installs the factory presets";
+    EXPECT_TRUE (root.getChildFile (".Tavrin-shipped-presets-v1.txt").existsAsFile());
+
+    // The Default preset holds every parameter's default; the host sees exactly those.
+    for (auto* p : instance->getParameters())
+        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6f) << p->getName (100);
+
+    struct Shown { const char* name; const char* text; };
+    const Shown shown[] { { "Headroom", "50%" }, { "HI Frequency", "2000 Hz" }, { "LOW Frequency", "50 Hz" },
+                          { "Global Mix", "100%" }, { "Trafo", "On" }, { "Bypass", "Off" }, { "Limiter Mode", "OFF" } };
+
+    for (const auto& s : shown)
+    {
+        auto* p = parameterNamed (s.name);
+        ASSERT_NE (p, nullptr) << s.name;
+        EXPECT_EQ (p->getText (p->getValue(), 100), juce::String (s.text)) << s.name;
+    }
 }
 
 TEST_F (Vst3Host, FirstPrepareGivesSetBTheLiveValues)

@@ -1,32 +1,50 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "state/PlatformPaths.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <unistd.h>
 
-/** Points the preset store of every processor made in this program at a
-    fresh temporary folder (through MORLITH_PRESET_ROOT), so tests never read
-    or write the user's own preset folder. Create one before the first
-    processor, in main; the folder is deleted again when it goes. */
-class TemporaryPresetRoot
+/** A new folder in the temporary directory whose name no other process or
+    thread can pick at the same time (the process ID and a counter are in it). */
+inline juce::File createUniqueTemporaryFolder (const juce::String& prefix)
 {
-public:
-    TemporaryPresetRoot()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("morlith-test-presets", {}, false))
+    static std::atomic<int> counter { 0 };
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    for (;;)
     {
-        folder.createDirectory();
-       #if JUCE_WINDOWS
-        _putenv_s ("MORLITH_PRESET_ROOT", folder.getFullPathName().toRawUTF8());
-       #else
-        setenv ("MORLITH_PRESET_ROOT", folder.getFullPathName().toRawUTF8(), 1);
-       #endif
+        const auto folder = temp.getChildFile (prefix + "-" + juce::String ((int) ::getpid()) + "-" + juce::String (++counter));
+
+        if (! folder.exists() && folder.createDirectory().wasOk())
+            return folder;
+    }
+}
+
+/** For the life of the program, points MORLITH_PRESET_ROOT at a fresh
+    temporary folder (removed at exit), unless the variable is already set (by
+    a parent process that chose the root). The test and benchmark programs
+    each hold one as a static object, so that every processor they construct
+    installs its presets there and none touches the user's preset folder. */
+struct TemporaryPresetRoot
+{
+    explicit TemporaryPresetRoot (const char* folderName = "morlith-test-presets")
+    {
+        if (const char* existing = std::getenv (PlatformPaths::presetRootVariable); existing != nullptr && *existing != 0)
+            return;
+
+        folder = createUniqueTemporaryFolder (folderName);
+        ::setenv (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    ~TemporaryPresetRoot() { folder.deleteRecursively(); }
+    ~TemporaryPresetRoot()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
 
-    const juce::File folder;
+    juce::File folder;
 
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemporaryPresetRoot)
+    JUCE_DECLARE_NON_COPYABLE (TemporaryPresetRoot)
 };

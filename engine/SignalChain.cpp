@@ -1,0 +1,647 @@
+#include "PluginProcessor.h"
+#include "StereoKernel.h"
+
+#include <cmath>
+
+using namespace morlith::dsp;
+
+namespace
+{
+/** One smoother as the sample loop sees it: stepped only while it ramps,
+    otherwise holding its block-start value. */
+struct Track
+{
+    Track (MorlithAudioProcessor::Smoother& s, bool stepped) noexcept
+        : smoother (s), ramps (stepped), value (s.getCurrentValue()) {}
+
+    void step() noexcept
+    {
+        if (ramps)
+            value = smoother.getNextValue();
+    }
+
+    MorlithAudioProcessor::Smoother& smoother;
+    const bool ramps;
+    float value;
+};
+
+/** Scales every processed channel by a gain that moves linearly from a to b over the block. */
+void applyBlockRamp (juce::AudioBuffer<float>& buffer, int numChannels, float a, float b) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* data = buffer.getWritePointer (c);
+
+        if (a == b)
+        {
+            juce::FloatVectorOperations::multiply (data, a, numSamples);
+            continue;
+        }
+
+        const auto difference = b - a;
+
+        for (int i = 0; i < numSamples; ++i)
+            data[i] *= a + (float) i * difference / (float) numSamples;
+    }
+}
+
+float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float limit) noexcept
+{
+    return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
+         * (clampTo (tuningMixScale, 0.0f, 4.0f) * 1.1f);
+}
+#if MORLITH_STEREO_KERNEL
+using morlith::dsp::stereo::Stage;
+using morlith::dsp::stereo::Vec;
+using morlith::dsp::stereo::broadcast;
+using morlith::dsp::stereo::skewed;
+using morlith::dsp::stereo::tanh2;
+
+/** Where the block-wise passes take their gains from: one value per field
+    for the whole block, or one per sample of a chunk. */
+enum GainField { gPre, gTrafo, gGritGain, gBias, gGritWeight, gTrim, gLowDrive, gLowMakeup, gLowMix,
+                 gHighDrive, gHighMakeup, gHighMix, gOut, numGainFields };
+
+struct FixedGains
+{
+    Vec v[numGainFields];
+    forcedinline Vec get (int field, int) const noexcept { return v[field]; }
+};
+
+struct ChunkGains
+{
+    const float* base; // numGainFields rows of MorlithAudioProcessor::chainChunk values
+    forcedinline Vec get (int field, int s) const noexcept
+    {
+        return _mm_load1_ps (base + field * MorlithAudioProcessor::chainChunk + s);
+    }
+};
+
+/** Which stages run; the same for every sample a pass covers. */
+struct ChainFlags
+{
+    bool trafo, grit, low, high;
+    bool operator== (const ChainFlags& o) const noexcept { return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high; }
+};
+
+/** The chain over up to chainChunk samples, pass by pass (input and Trafo,
+    grit, LOW section, HI band, output): each pass runs over all the samples
+    before the next, and inside a pass each sample goes through the pass's
+    ops in order, one op per iteration (see skewed). The operations and their
+    order per sample are those of the sample-by-sample path. */
+template <typename Source>
+void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, ChainFlags flags, bool resoPostDrive,
+                   Vec* main, Vec* band) noexcept
+{
+    auto* low = stages;
+    auto* high = stages + 5;
+    auto* reso = stages + 10;
+    auto* gritStages = stages + 12;
+
+    const auto largest = broadcast (std::numeric_limits<float>::max());
+    const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    // Each pass works on local copies of its stages, so that their states can
+    // stay in registers (the scratch signals could otherwise alias them).
+    auto bandPass = [main, band, n, &src] (Stage* stageMemory, int driveField, int makeupField, int mixField)
+    {
+        std::array<Stage, 5> st { stageMemory[0], stageMemory[1], stageMemory[2], stageMemory[3], stageMemory[4] };
+        const Stage::Fixed c[5] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed(), st[4].fixed() };
+        skewed<6> (n, [&] (auto op, int s)
+        {
+            constexpr int j = decltype (op)::value;
+
+            if constexpr (j == 0)
+                band[s] = st[0].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[0]);
+            else if constexpr (j == 1)
+                band[s] = st[1].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[1]);
+            else if constexpr (j < 5)
+                band[s] = st[j].processFixed (band[s], c[j]);
+            else
+                main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tanh2 (band[s]),
+                                                                                   broadcast (bandOutputScale)),
+                                                                       src.get (makeupField, s)),
+                                                           src.get (mixField, s)));
+        });
+
+        std::copy (st.begin(), st.end(), stageMemory);
+    };
+
+    auto resonance = [main, band, reso, n, &src]
+    {
+        std::array<Stage, 2> st { reso[0], reso[1] };
+        const Stage::Fixed c[2] { st[0].fixed(), st[1].fixed() };
+        skewed<2> (n, [&] (auto op, int s)
+        {
+            if constexpr (decltype (op)::value == 0)
+                band[s] = st[0].processFixed (main[s], c[0]);
+            else
+                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
+        });
+
+        std::copy (st.begin(), st.end(), reso);
+    };
+
+    for (int s = 0; s < n; ++s)
+    {
+        auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
+        x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
+
+        if (flags.trafo)
+            x = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s),
+                                           _mm_sub_ps (_mm_mul_ps (tanh2 (_mm_mul_ps (x, broadcast (trafoDrive))),
+                                                                   broadcast (trafoDriveInv)), x)));
+
+        main[s] = flags.grit ? x : _mm_add_ps (x, _mm_setzero_ps());
+    }
+
+    if (flags.grit)
+    {
+        std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
+        const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
+        skewed<6> (n, [&] (auto op, int s)
+        {
+            constexpr int j = decltype (op)::value;
+
+            if constexpr (j == 0)
+            {
+                band[s] = st[0].processFixed (main[s], c[0]);
+            }
+            else if constexpr (j == 1)
+            {
+                const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
+                band[s] = tanh2 (_mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d)));
+            }
+            else if constexpr (j < 5)
+            {
+                band[s] = st[j - 1].processFixed (band[s], c[j - 1]);
+            }
+            else
+            {
+                main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], src.get (gGritWeight, s)));
+            }
+        });
+
+        std::copy (st.begin(), st.end(), gritStages);
+    }
+
+    if (resoPostDrive)
+    {
+        if (flags.low)
+            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
+
+        resonance();
+    }
+    else
+    {
+        resonance();
+
+        if (flags.low)
+            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
+    }
+
+    if (flags.high)
+        bandPass (high, gHighDrive, gHighMakeup, gHighMix);
+
+    for (int s = 0; s < n; ++s)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_mul_ps (main[s], src.get (gOut, s)));
+        l[s] = out[0];
+
+        if (r != nullptr)
+            r[s] = out[1];
+    }
+}
+#endif
+} // namespace
+
+void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto totalChannels = buffer.getNumChannels();
+
+    if (preparedBlockLimit < 1 || numSamples <= 0 || totalChannels <= 0)
+        return;
+
+    for (int c = 2; c < totalChannels; ++c)
+        buffer.clear (c, 0, numSamples);
+
+    const auto numChannels = juce::jmin (totalChannels, 2);
+
+    if (numSamples > preparedBlockLimit)
+    {
+        // Sub-blocks refer to the host's memory; the channels from 2 on are
+        // already silent, so the sub-blocks carry only the processed two.
+        for (int start = 0; start < numSamples;)
+        {
+            const auto length = juce::jmin (numSamples - start, preparedBlockLimit);
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
+            processBlock (part, midi);
+            start += length;
+        }
+
+        return;
+    }
+
+    const auto driftOn = v3Enabled.load (std::memory_order_relaxed);
+
+    processChain (buffer, numChannels);
+    applyLimiter (buffer, numChannels);
+
+    if (driftOn)
+        applyDrift (buffer, numChannels);
+
+    applyDelayAndPolarity (buffer, numChannels);
+    applyDryWetMix (buffer, numChannels);
+    publishLevels (buffer, numChannels);
+}
+
+void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
+    const auto fs = (float) rate;
+
+    // Block targets, read once for the whole block.
+    const auto t = computeSmootherTargets (fs, true);
+    const auto resoPostDrive = bassResoPostDrive.load (std::memory_order_relaxed);
+
+    inputGainSmooth.setTargetValue (t.inputGain);
+    outputGainSmooth.setTargetValue (t.outputGain);
+    preGainDbSmooth.setTargetValue (t.preDb);
+    postGainDbSmooth.setTargetValue (t.postDb);
+    lowFrequencySmooth.setTargetValue (t.lowFrequency);
+    resoQSmooth.setTargetValue (t.resoQ);
+    resoPeakDbSmooth.setTargetValue (t.resoPeakDb);
+    resoTrimDbSmooth.setTargetValue (t.resoTrimDb);
+    lowDriveDbSmooth.setTargetValue (t.lowDriveDb);
+    lowMakeupDbSmooth.setTargetValue (t.lowMakeupDb);
+    lowMixSmooth.setTargetValue (t.lowMix);
+    gritSmooth.setTargetValue (t.grit);
+    tuningDriveSmooth.setTargetValue (t.tuningDrive);
+    tuningMixSmooth.setTargetValue (t.tuningMix);
+    tuningLimitSmooth.setTargetValue (t.tuningLimit);
+    tuningHpRatioSmooth.setTargetValue (t.tuningHpRatio);
+    tuningLpRatioSmooth.setTargetValue (t.tuningLpRatio);
+    tuningBiasSmooth.setTargetValue (t.tuningBias);
+    highFrequencySmooth.setTargetValue (t.highFrequency);
+    highQSmooth.setTargetValue (t.highQ);
+    highDriveDbSmooth.setTargetValue (t.highDriveDb);
+    highMakeupDbSmooth.setTargetValue (t.highMakeupDb);
+    highMixSmooth.setTargetValue (t.highMix);
+    trafoSmooth.setTargetValue (t.trafo);
+    polaritySmooth.setTargetValue (t.polarity);
+    delaySamplesSmooth.setTargetValue (t.delaySamples);
+    globalMixSmooth.setTargetValue (t.globalMix);
+    limiterOnSmooth.setTargetValue (t.limiterOn);
+
+    if (t.limiterMode != lastLimiterMode || std::abs (fs - lastReleaseSampleRate) > 0.5f)
+    {
+        limiterRelease = limiterReleaseCoefficient (t.limiterMode, fs);
+        limiterReleaseSmooth.setTargetValue (limiterRelease);
+        lastLimiterMode = t.limiterMode;
+        lastReleaseSampleRate = fs;
+    }
+
+    // The dry signal as the host delivered it, then the input gain.
+    dryWetMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (buffer.getArrayOfReadPointers(),
+                                                                    (size_t) numChannels, (size_t) numSamples));
+    {
+        const auto a = inputGainSmooth.getCurrentValue();
+        const auto b = inputGainSmooth.skip (numSamples);
+        applyBlockRamp (buffer, numChannels, a, b);
+    }
+
+    // The tuning smoothers run per sample only while grit can be heard.
+    const auto tuningNeeded = gritSmooth.isSmoothing() || gritSmooth.getCurrentValue() > activityThreshold
+                           || gritSmooth.getTargetValue() > activityThreshold;
+
+    Track pre (preGainDbSmooth, preGainDbSmooth.isSmoothing());
+    Track post (postGainDbSmooth, postGainDbSmooth.isSmoothing());
+    Track lowFrequency (lowFrequencySmooth, lowFrequencySmooth.isSmoothing());
+    Track resoQ (resoQSmooth, resoQSmooth.isSmoothing());
+    Track resoPeakDb (resoPeakDbSmooth, resoPeakDbSmooth.isSmoothing());
+    Track resoTrimDb (resoTrimDbSmooth, resoTrimDbSmooth.isSmoothing());
+    Track lowDriveDb (lowDriveDbSmooth, lowDriveDbSmooth.isSmoothing());
+    Track lowMakeupDb (lowMakeupDbSmooth, lowMakeupDbSmooth.isSmoothing());
+    Track lowMix (lowMixSmooth, lowMixSmooth.isSmoothing());
+    Track grit (gritSmooth, gritSmooth.isSmoothing());
+    Track tDrive (tuningDriveSmooth, tuningNeeded && tuningDriveSmooth.isSmoothing());
+    Track tMix (tuningMixSmooth, tuningNeeded && tuningMixSmooth.isSmoothing());
+    Track tLimit (tuningLimitSmooth, tuningNeeded && tuningLimitSmooth.isSmoothing());
+    Track tHp (tuningHpRatioSmooth, tuningNeeded && tuningHpRatioSmooth.isSmoothing());
+    Track tLp (tuningLpRatioSmooth, tuningNeeded && tuningLpRatioSmooth.isSmoothing());
+    Track tBias (tuningBiasSmooth, tuningNeeded && tuningBiasSmooth.isSmoothing());
+    Track highFrequency (highFrequencySmooth, highFrequencySmooth.isSmoothing());
+    Track highQ (highQSmooth, highQSmooth.isSmoothing());
+    Track highDriveDb (highDriveDbSmooth, highDriveDbSmooth.isSmoothing());
+    Track highMakeupDb (highMakeupDbSmooth, highMakeupDbSmooth.isSmoothing());
+    Track highMix (highMixSmooth, highMixSmooth.isSmoothing());
+    Track trafo (trafoSmooth, trafoSmooth.isSmoothing());
+
+    const auto filterRamps = lowFrequencySmooth.isSmoothing() || lowDriveDbSmooth.isSmoothing()
+                          || resoQSmooth.isSmoothing() || resoPeakDbSmooth.isSmoothing()
+                          || highFrequencySmooth.isSmoothing() || highQSmooth.isSmoothing()
+                          || highDriveDbSmooth.isSmoothing() || tuningLimitSmooth.isSmoothing()
+                          || tuningHpRatioSmooth.isSmoothing() || tuningLpRatioSmooth.isSmoothing();
+
+    if (! tuningNeeded)
+        for (auto* s : { &tuningDriveSmooth, &tuningMixSmooth, &tuningLimitSmooth,
+                         &tuningHpRatioSmooth, &tuningLpRatioSmooth, &tuningBiasSmooth })
+            s->skip (numSamples);
+
+    const auto anyRamp = filterRamps || pre.ramps || post.ramps || resoTrimDb.ramps || lowMakeupDb.ramps
+                      || lowMix.ramps || grit.ramps || tDrive.ramps || tMix.ramps || tBias.ramps
+                      || highMakeupDb.ramps || highMix.ramps || trafo.ramps;
+
+    // Block gains from the block-start values.
+    const auto preGainBlock = preGainCache.get (pre.value, decibelsToGain);
+    const auto postGainBlock = postGainCache.get (post.value, decibelsToGain);
+    const auto trimGainBlock = resoTrimGainCache.get (resoTrimDb.value, decibelsToGain);
+    const auto lowOn = lowMix.value > activityThreshold;
+    const auto lowDriveGainBlock = lowOn ? lowDriveGainCache.get (lowDriveDb.value, decibelsToGain) : 1.0f;
+    const auto lowMakeupGainBlock = lowOn ? lowMakeupGainCache.get (lowMakeupDb.value, decibelsToGain) : 1.0f;
+    const auto gritOn = grit.value > activityThreshold;
+    const auto gritDriveGainBlock = gritOn ? gritDriveGainCache.get (gritDriveCurveDb (grit.value, tDrive.value), decibelsToGain) : 1.0f;
+    const auto gritWeightBlock = gritOn ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value) : 0.0f;
+    const auto highOn = highMix.value > activityThreshold;
+    const auto highDriveGainBlock = highOn ? highDriveGainCache.get (highDriveDb.value, decibelsToGain) : 1.0f;
+    const auto highMakeupGainBlock = highOn ? highMakeupGainCache.get (highMakeupDb.value, decibelsToGain) : 1.0f;
+
+    if (! filterRamps)
+        updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                            highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value, tLp.value);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto lowDriveGainRamps = lowDriveDb.ramps || lowMix.ramps;
+    const auto lowMakeupGainRamps = lowMakeupDb.ramps || lowMix.ramps;
+    const auto gritDriveRamps = grit.ramps || tDrive.ramps;
+    const auto gritWeightRamps = grit.ramps || tMix.ramps || lowFrequency.ramps || tLimit.ramps;
+    const auto highDriveGainRamps = highDriveDb.ramps || highMix.ramps;
+    const auto highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
+
+    SampleGains g {};
+    auto numSamplesPerSample = numSamples;
+    auto preGain = preGainBlock;
+    auto postGain = postGainBlock;
+
+#if MORLITH_STEREO_KERNEL
+    // Both channels run side by side in one register; the filter states
+    // are held per block and go back to the filters after it.
+    std::array<Stage, 16> stages;
+    {
+        size_t k = 0;
+        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
+                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
+                             &resoFilters[0], &resoFilters[1],
+                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
+            stages[k++].load (*group);
+    }
+    const auto stereoBuffer = numChannels > 1;
+    auto* const left = channels[0];
+    auto* const right = stereoBuffer ? channels[1] : nullptr;
+#endif
+
+    auto computeGains = [&]
+    {
+        g.trafoWeight = trafo.value;
+        g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
+
+        g.lowActive = lowMix.value > activityThreshold;
+        g.lowMix = lowMix.value;
+        g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (lowDriveDb.value) : lowDriveGainBlock);
+        g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (lowMakeupDb.value) : lowMakeupGainBlock);
+
+        if (grit.value > activityThreshold)
+        {
+            g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (grit.value, tDrive.value)) : gritDriveGainBlock;
+            g.gritWeight = gritWeightRamps ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value)
+                                           : gritWeightBlock;
+        }
+        else
+        {
+            g.gritDriveGain = 1.0f;
+            g.gritWeight = 0.0f;
+        }
+
+        g.gritBias = tBias.value;
+
+        g.highActive = highMix.value > activityThreshold;
+        g.highMix = highMix.value;
+        g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
+        g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
+    };
+
+    // Sample i of a block in which values ramp: the ramps' next values, the
+    // gains from them, and the coefficients every 16 samples.
+    auto advanceSample = [&] (int i)
+    {
+        for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
+                             &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
+                             &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
+            track->step();
+
+        preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
+        postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+
+        if (filterRamps && i % coefficientUpdateInterval == 0)
+            updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                                highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
+                                tLp.value);
+
+        computeGains();
+    };
+
+#if MORLITH_STEREO_KERNEL
+    auto* mainScratch = reinterpret_cast<Vec*> (chainMain.data());
+    auto* bandScratch = reinterpret_cast<Vec*> (chainBand.data());
+    // The gains of the current sample in the order of GainField.
+    auto gainRow = [&]
+    {
+        return std::array<float, numGainFields> { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
+                                                  g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
+                                                  g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+    };
+    auto flagsOf = [] (const SampleGains& gains)
+    {
+        return ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
+                            gains.lowActive, gains.highActive };
+    };
+
+    if (! anyRamp)
+    {
+        // Nothing moves during the block: every gain and coefficient is the
+        // same for all its samples.
+        computeGains();
+        FixedGains fixedGains {};
+        const auto values = gainRow();
+
+        for (int f = 0; f < numGainFields; ++f)
+            fixedGains.v[f] = broadcast (values[(size_t) f]);
+
+        for (int start = 0; start < numSamples; start += chainChunk)
+            processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr,
+                          juce::jmin (chainChunk, numSamples - start), fixedGains, flagsOf (g), resoPostDrive,
+                          mainScratch, bandScratch);
+    }
+    else
+    {
+        // Ramps: chunks that start where the coefficients may change, with
+        // every sample's gains worked out first.
+        static_assert (numGainFields == chainGainFields);
+        const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
+        auto* rows = chainGains.data();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const auto n = juce::jmin (chunk, numSamples - start);
+            ChainFlags first {};
+            bool sameFlags = true;
+
+            for (int s = 0; s < n; ++s)
+            {
+                const auto i = start + s;
+
+                advanceSample (i);
+                const auto values = gainRow();
+
+                for (int f = 0; f < numGainFields; ++f)
+                    rows[f * chainChunk + s] = values[(size_t) f];
+
+                const auto flags = flagsOf (g);
+                sameFlags = sameFlags && (s == 0 || flags == first);
+                first = s == 0 ? flags : first;
+            }
+
+            if (sameFlags)
+            {
+                processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr, n,
+                              ChunkGains { rows }, first, resoPostDrive, mainScratch, bandScratch);
+                continue;
+            }
+
+            // A stage switches on or off inside the chunk: one sample at a time.
+            for (int s = 0; s < n; ++s)
+            {
+                const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
+                const ChainFlags flags { at (gTrafo) > activityThreshold, at (gGritWeight) > activityThreshold,
+                                         at (gLowMix) > activityThreshold, at (gHighMix) > activityThreshold };
+                processChunk (stages.data(), left + start + s, right != nullptr ? right + start + s : nullptr, 1,
+                              ChunkGains { rows + s }, flags, resoPostDrive, mainScratch, bandScratch);
+            }
+        }
+    }
+
+    numSamplesPerSample = 0;
+#endif
+
+    for (int i = 0; i < numSamplesPerSample; ++i)
+    {
+        if (anyRamp)
+            advanceSample (i);
+        else
+            computeGains();
+
+        const auto outputScale = postGain * postTrim;
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            auto x = channels[c][i];
+
+            if (! std::isfinite (x))
+                x = 0.0f;
+
+            x = applyTrafo (x * preGain, g.trafoWeight);
+            auto y = x + processGritBand (c, x, g);
+            y = processLowSection (c, y, g, resoPostDrive);
+            y = processHighBand (c, y, g);
+            channels[c][i] = y * outputScale;
+        }
+    }
+
+#if MORLITH_STEREO_KERNEL
+    {
+        size_t k = 0;
+        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
+                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
+                             &resoFilters[0], &resoFilters[1],
+                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
+            stages[k++].store (*group, stereoBuffer);
+    }
+#endif
+
+    if (! trafo.ramps)
+        trafoSmooth.skip (numSamples);
+
+    {
+        const auto a = outputGainSmooth.getCurrentValue();
+        const auto b = outputGainSmooth.skip (numSamples);
+        applyBlockRamp (buffer, numChannels, a, b);
+    }
+}
+
+//==============================================================================
+float MorlithAudioProcessor::applyTrafo (float x, float weight) noexcept
+{
+    if (! (weight > activityThreshold))
+        return x;
+
+    return x + weight * (morlith::dsp::tanh (x * trafoDrive) * trafoDriveInv - x);
+}
+
+float MorlithAudioProcessor::processGritBand (size_t c, float x, const SampleGains& g) noexcept
+{
+    if (! (g.gritWeight > activityThreshold))
+        return 0.0f;
+
+    const auto d = gritFilters[0][c].processSample (x) * g.gritDriveGain;
+    auto s = morlith::dsp::tanh (d + g.gritBias * d * d);
+    s = gritFilters[1][c].processSample (s);
+    s = gritFilters[2][c].processSample (s);
+    s = gritFilters[3][c].processSample (s);
+    return s * g.gritWeight;
+}
+
+float MorlithAudioProcessor::processLowSection (size_t c, float y, const SampleGains& g, bool resoPostDrive) noexcept
+{
+    if (resoPostDrive)
+        return processResonance (c, processLowDriveBand (c, y, g), g);
+
+    return processLowDriveBand (c, processResonance (c, y, g), g);
+}
+
+float MorlithAudioProcessor::processResonance (size_t c, float y, const SampleGains& g) noexcept
+{
+    return resoFilters[1][c].processSample (resoFilters[0][c].processSample (y)) * g.resoTrimGain;
+}
+
+float MorlithAudioProcessor::processLowDriveBand (size_t c, float y, const SampleGains& g) noexcept
+{
+    if (! g.lowActive)
+        return y;
+
+    auto b = lowDriveBand[0][c].processSample (y * bandInputScale);
+    b = lowDriveBand[1][c].processSample (b * g.lowDriveGain);
+    b = lowDriveBand[2][c].processSample (b);
+    b = lowDriveBand[3][c].processSample (b);
+    b = lowDriveBand[4][c].processSample (b);
+    return y + morlith::dsp::tanh (b) * bandOutputScale * g.lowMakeupGain * g.lowMix;
+}
+
+float MorlithAudioProcessor::processHighBand (size_t c, float y, const SampleGains& g) noexcept
+{
+    if (! g.highActive)
+        return y;
+
+    auto h = highBand[0][c].processSample (y * bandInputScale);
+    h = highBand[1][c].processSample (h * g.highDriveGain);
+    h = highBand[2][c].processSample (h);
+    h = highBand[3][c].processSample (h);
+    h = highBand[4][c].processSample (h);
+    return y + morlith::dsp::tanh (h) * bandOutputScale * g.highMakeupGain * g.highMix;
+}
