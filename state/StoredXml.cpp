@@ -58,6 +58,23 @@ bool referencesAreComplete (const char* p) noexcept
 
     return true;
 }
+/** Whether an element anywhere in the document repeats an attribute name.
+    The framework's parser keeps both; an element reads the first while a
+    ValueTree made from it keeps the last, so a check of one would not hold
+    for the other. */
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    for (int i = 1; i < element.getNumAttributes(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
 } // namespace
 
 bool isSafeXmlText (const juce::String& text)
@@ -102,7 +119,12 @@ std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
     if (! isSafeXmlText (text))
         return {};
 
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+
+    if (xml != nullptr && repeatsAnAttribute (*xml))
+        return {};
+
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes)

@@ -28,14 +28,15 @@ inline constexpr int maxStoredXmlElements = 256;
     too high, never too low). */
 bool isSafeXmlText (const juce::String& text);
 
-/** The framework's juce::parseXML, after isSafeXmlText; null when refused or
-    unparsable. */
+/** The framework's juce::parseXML, after isSafeXmlText; null when refused,
+    unparsable, or when an element repeats an attribute name (which the
+    parser lets through and which XML does not allow). */
 std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
 
 /** Reads the framework's binary-XML wrapper (the magic number, the length of
     the text, the UTF-8 text) exactly as AudioProcessor::getXmlFromBinary
-    does, after the text passed isSafeXmlText. Null for a null pointer, a
-    negative size, a wrong header, refused text or unparsable XML. */
+    does, then parses the text with parseStoredXml. Null for a null pointer,
+    a negative size, a wrong header, or text that parseStoredXml refuses. */
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes);
 
 /** Decodes the framework's memory-block base-64 text (the byte count in

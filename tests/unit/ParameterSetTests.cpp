@@ -162,6 +162,7 @@ TEST_F (ParameterSets, RefusedBlocksChangeNothing)
         { "an unknown ID", blockFromXml (paramsXml ({ { "inputGain", "1" }, { "volume", "1" } })) },
         { "a value that is not a number", blockFromXml (paramsXml ({ { "inputGain", "abc" } })) },
         { "an infinite value", blockFromXml (paramsXml ({ { "inputGain", "1e999" } })) },
+        { "a repeated value attribute", blockFromXml ("<morlithParams><PARAM id=\"kem\" value=\"1\" value=\"abc\"/></morlithParams>") },
         { "a nested element", blockFromXml ("<morlithParams><STATE><PARAM id=\"inputGain\" value=\"1\"/></STATE></morlithParams>") },
     };
 

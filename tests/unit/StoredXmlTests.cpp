@@ -41,6 +41,13 @@ TEST (StoredXml, TextTheParserWouldReadPastIsRefused)
         EXPECT_TRUE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
 }
 
+TEST (StoredXml, RepeatedAttributesAreRefused)
+{
+    EXPECT_EQ (parseStoredXml ("<a><b v=\"1\" w=\"2\" v=\"3\"/></a>"), nullptr);
+    EXPECT_EQ (parseStoredXml ("<a v=\"1\" v=\"1\"/>"), nullptr);
+    EXPECT_NE (parseStoredXml ("<a v=\"1\"><b v=\"2\"/><b v=\"3\"/></a>"), nullptr);
+}
+
 TEST (StoredXml, BinaryXmlHeaderRules)
 {
     juce::MemoryBlock blob;
