@@ -44,8 +44,10 @@ for target in "${targets[@]}"; do
     MORLITH_FUZZ_WRITE_SEEDS="$corpus" "$binary"
 
     echo "== $target for ${seconds} s"
-    # A hang is reported after 25 s: long enough for a loaded machine.
-    if ! "$binary" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=16384 \
+    # A fixed seed makes a run repeatable: a slower machine walks a prefix of
+    # the same sequence of inputs. A hang is reported after 25 s, long enough
+    # for a loaded machine.
+    if ! "$binary" -seed="${MORLITH_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=16384 \
                    -dict="$here/tests/fuzz/morlith.dict" -print_final_stats=1 \
                    -artifact_prefix="$build_dir/fuzz-artifacts/$target-" "$corpus"; then
         echo "!! $target failed; the input is in $build_dir/fuzz-artifacts" >&2
