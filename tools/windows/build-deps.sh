@@ -20,6 +20,8 @@ toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 prefix="${MORLITH_WIN_DEPS_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/morlith/mingw-w64-x86_64}"
 jobs="${MORLITH_WIN_DEPS_JOBS:-$(nproc)}"
 triple=x86_64-w64-mingw32
+# Raise when the way the libraries are built changes, so existing prefixes are rebuilt.
+recipe=3
 
 # Source package name -> the binary package whose version it must match.
 source_packages=(libpng1.6 libjpeg-turbo)
@@ -168,8 +170,17 @@ build_libjpeg-turbo() {
     # Install only the library and its headers (the tools are not built).
     install -d "$prefix/lib" "$prefix/include"
     install -m 644 "$src/build-win/libjpeg.a" "$prefix/lib/libjpeg.a"
-    install -m 644 "$src/jpeglib.h" "$src/jerror.h" "$src/jmorecfg.h" \
+    # jpegint.h as in Debian's libjpeg62-turbo-dev: JUCE's loader asks for the internals.
+    install -m 644 "$src/jpeglib.h" "$src/jerror.h" "$src/jmorecfg.h" "$src/jpegint.h" \
         "$src/build-win/jconfig.h" "$prefix/include/"
+    # JUCE includes jpeglib.h inside a namespace of its own and, with MinGW, names
+    # jpeglibNamespace::boolean. The Windows jconfig.h skips its typedef when rpcndr.h (which
+    # windows.h pulls in) already made a global one; in C++ declare it in the including
+    # scope too. Same type (unsigned char), so nothing changes for the compiled library.
+    sed -i 's|^#ifndef __RPCNDR_H__ .*|#if !defined(__RPCNDR_H__) \|\| defined(__cplusplus)|' \
+        "$prefix/include/jconfig.h"
+    grep -q 'defined(__cplusplus)' "$prefix/include/jconfig.h" ||
+        { log "jconfig.h has no boolean guard to adjust"; exit 1; }
 }
 
 # Fetches the source of $1 into the current folder: the wanted version first, then the other
@@ -195,7 +206,7 @@ build_source_package() {
     wanted="$(wanted_version "$pkg")"
     [[ -n $wanted ]] || { log "no version known for $pkg"; exit 1; }
     stamp="$prefix/stamps/$pkg"
-    if [[ -f $stamp ]] && head -n 1 "$stamp" | grep -qxF "$pkg wanted $wanted" &&
+    if [[ -f $stamp ]] && head -n 1 "$stamp" | grep -qxF "$pkg wanted $wanted recipe $recipe" &&
        sed -n 3p "$stamp" | grep -qxF "$(compiler_id)"; then
         log "$pkg already built ($(sed -n 2p "$stamp"))"
         return
@@ -211,7 +222,7 @@ build_source_package() {
     log "building $pkg $got for $triple"
     "build_$pkg" "$src"
     mkdir -p "$prefix/stamps"
-    printf '%s wanted %s\nsource %s\n%s\n' "$pkg" "$wanted" "$got" "$(compiler_id)" >"$stamp"
+    printf '%s wanted %s recipe %s\nsource %s\n%s\n' "$pkg" "$wanted" "$recipe" "$got" "$(compiler_id)" >"$stamp"
     rm -rf "$work"
     rmdir "$prefix/src" 2>/dev/null || true
 }
