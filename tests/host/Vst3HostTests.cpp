@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+juce::File bundle() { return juce::File (MORLITH_VST3_BUNDLE); }
+
+/** Loads the built Morlith.vst3 through the framework's VST3 hosting. */
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle().getFullPathName());
+        ASSERT_EQ (types.size(), 1);
+        description = *types[0];
+
+        instance = load();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto result = format.createInstanceFromDescription (description, 44100.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return result;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    static juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout result;
+        result.inputBuses.add (in);
+        result.outputBuses.add (out);
+        return result;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+TEST_F (Vst3Host, DescriptionShowsTheProductIdentity)
+{
+    EXPECT_EQ (description.name, "Morlith");
+    EXPECT_EQ (description.manufacturerName, "Tavrin");
+    EXPECT_EQ (description.version, "1.5.0");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_TRUE (description.category.contains ("Distortion")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    // The processor reports one program; the VST3 wrapper publishes a program
+    // list only for more than one, so a host sees none.
+    EXPECT_LE (instance->getNumPrograms(), 1);
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.0);
+}
+
+TEST_F (Vst3Host, ParametersWithTheWrappersBypass)
+{
+    const juce::StringArray expectedNames {
+        "Bypass", "Input", "Output", "Headroom", "Trafo", "Phase Flip", "Delay (ms)", "Global Mix",
+        "Limiter Mode", "LOW Frequency", "LOW Reso", "LOW Drive", "LOW Mix", "LOW Grit", "HI Frequency",
+        "HI Width", "HI Drive", "HI Mix"
+    };
+
+    const auto& params = instance->getParameters();
+    ASSERT_EQ (params.size(), 19) << "18 parameters and the wrapper's own bypass";
+
+    for (int i = 0; i < expectedNames.size(); ++i)
+        EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << i;
+
+    auto* hostBypass = instance->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass, params[18]);
+    EXPECT_EQ (hostBypass->getName (100), "Bypass");
+    EXPECT_NE (hostBypass, params[0]) << "the plug-in's own bypass is separate from the host bypass";
+}
+
+TEST_F (Vst3Host, ValueTextsThroughTheVst3Interfaces)
+{
+    struct Case { const char* name; float normalised; const char* text; };
+    const Case cases[] {
+        { "Input", 0.5f, "0.00 dB" },
+        { "Input", 1.0f, "24.00 dB" },
+        { "Output", 0.0f, "-36.00 dB" },
+        { "Headroom", 0.5f, "50%" },
+        { "Delay (ms)", 1.0f, "6.00 ms" },
+        { "Global Mix", 1.0f, "100%" },
+        { "LOW Frequency", 0.5f, "50 Hz" },
+        { "LOW Frequency", 0.0f, "10 Hz" },
+        { "HI Frequency", 0.5f, "2000 Hz" },
+        { "HI Frequency", 1.0f, "20000 Hz" },
+        { "Trafo", 1.0f, "On" },
+        { "Phase Flip", 0.0f, "Off" },
+        { "Limiter Mode", 0.0f, "OFF" },
+        { "Limiter Mode", 0.5f, "SAFE" },
+        { "Limiter Mode", 1.0f, "AGGRO" },
+        { "HI Mix", 0.25f, "25%" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = parameterNamed (c.name);
+        ASSERT_NE (p, nullptr) << c.name;
+        EXPECT_EQ (p->getText (c.normalised, 100), c.text) << c.name;
+    }
+
+    auto* freq = parameterNamed ("HI Frequency");
+    EXPECT_NEAR (freq->getValueForText ("2.5 kHz"), 0.5f + std::log (1.25f) / std::log (10.0f) * 0.5f, 1.0e-4f);
+
+    auto* defaults = parameterNamed ("Global Mix");
+    EXPECT_FLOAT_EQ (defaults->getDefaultValue(), 1.0f);
+}
+
+TEST_F (Vst3Host, AcceptsMonoAndStereoOnly)
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (mono, mono)));
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (stereo, stereo)));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (mono, stereo)));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (stereo, mono)));
+
+    EXPECT_TRUE (instance->setBusesLayout (layout (mono, mono)));
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 1);
+    EXPECT_TRUE (instance->setBusesLayout (layout (stereo, stereo)));
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+    EXPECT_FALSE (instance->setBusesLayout (layout (stereo, mono)));
+}
+
+TEST_F (Vst3Host, ProcessesABlockUnchanged)
+{
+    instance->setPlayConfigDetails (2, 2, 44100.0, 512);
+    instance->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::Random random (7);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+    const juce::AudioBuffer<float> input (buffer);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+
+    instance->releaseResources();
+}
