@@ -1,5 +1,6 @@
 # What a cross build for Windows (cmake/mingw-w64-x86_64.cmake) adds to JUCE's CMake package.
 # Include it before find_package(JUCE) and call morlith_link_windows_image_libraries() after.
+# morlith_add_windows_googletest() builds GoogleTest from Debian's sources for the target.
 
 # JUCE's helper juceaide runs during the build (binary data, JuceHeader.h, the .rc file), so
 # it has to be a build-machine program. Debian's JUCEConfig.cmake imports juce::juceaide only
@@ -41,4 +42,24 @@ function(morlith_link_windows_image_libraries)
     target_include_directories(morlith_windows_zlib SYSTEM INTERFACE "${ZLIB_INCLUDE_DIR}")
     target_link_libraries(morlith_windows_zlib INTERFACE "${ZLIB_LIBRARY}")
     target_link_libraries(juce_core INTERFACE morlith_windows_zlib)
+endfunction()
+
+# GoogleTest for the target, from Debian's googletest sources (the host's libgtest is Linux code).
+function(morlith_add_windows_googletest)
+    if(TARGET GTest::gtest)
+        return()
+    endif()
+    set(MORLITH_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (package googletest)")
+    if(NOT EXISTS "${MORLITH_GOOGLETEST_SOURCE}/CMakeLists.txt")
+        message(FATAL_ERROR "No GoogleTest sources at ${MORLITH_GOOGLETEST_SOURCE} (package googletest)")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${MORLITH_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+    # Included like the Linux build's system headers: our warning flags do not apply to them.
+    set_target_properties(gtest PROPERTIES
+        INTERFACE_SYSTEM_INCLUDE_DIRECTORIES $<TARGET_PROPERTY:gtest,INTERFACE_INCLUDE_DIRECTORIES>)
+    if(NOT TARGET GTest::gtest)
+        add_library(GTest::gtest ALIAS gtest)
+    endif()
 endfunction()

@@ -1,59 +1,8 @@
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "Vst3Host.h"
 
 #include <cmath>
 
-namespace
-{
-juce::File bundle() { return juce::File (MORLITH_VST3_BUNDLE); }
-
-/** Loads the built Morlith.vst3 through the framework's VST3 hosting. */
-class Vst3Host : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle().getFullPathName());
-        ASSERT_EQ (types.size(), 1);
-        description = *types[0];
-
-        instance = load();
-        ASSERT_NE (instance, nullptr);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto result = format.createInstanceFromDescription (description, 44100.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return result;
-    }
-
-    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
-    {
-        for (auto* p : instance->getParameters())
-            if (p->getName (100) == name)
-                return p;
-
-        return nullptr;
-    }
-
-    static juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout result;
-        result.inputBuses.add (in);
-        result.outputBuses.add (out);
-        return result;
-    }
-
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-} // namespace
+using morlith::vst3host::Vst3Host;
 
 TEST_F (Vst3Host, DescriptionShowsTheProductIdentity)
 {
@@ -136,16 +85,29 @@ TEST_F (Vst3Host, AcceptsMonoAndStereoOnly)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
-    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (mono, mono)));
-    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (stereo, stereo)));
-    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (mono, stereo)));
-    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (stereo, mono)));
+    // A disabled bus is left out: VST3 switches buses on and off apart from their
+    // arrangement, so a host cannot offer "no input" as a layout to accept or refuse.
+    struct Case { const char* name; juce::AudioChannelSet in, out; bool accepted; };
+    const Case cases[] {
+        { "mono to mono", mono, mono, true },
+        { "stereo to stereo", stereo, stereo, true },
+        { "mono to stereo", mono, stereo, false },
+        { "stereo to mono", stereo, mono, false },
+        { "LCR", juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+        { "quadraphonic", juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false },
+        { "5.1", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+        { "stereo to 5.1", stereo, juce::AudioChannelSet::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout (c.in, c.out)), c.accepted) << c.name;
 
     EXPECT_TRUE (instance->setBusesLayout (layout (mono, mono)));
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 1);
     EXPECT_TRUE (instance->setBusesLayout (layout (stereo, stereo)));
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
     EXPECT_FALSE (instance->setBusesLayout (layout (stereo, mono)));
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2) << "a refused layout keeps the one in use";
 }
 
 TEST_F (Vst3Host, ProcessesABlockUnchanged)
