@@ -3,7 +3,8 @@
 # Wine against the Linux module:
 #   1. set-up: cross compiler, Wine, static libpng/libjpeg (tools/windows/build-deps.sh)
 #   2. the Windows module and the Windows build of the VST3 host tests (build-win/)
-#   3. the Linux module and host tests (build/); their run records the reference
+#   3. the Linux module and host tests (build/, set up by tools/bootstrap.sh when missing);
+#      their run records the reference
 #   4. the host tests under Wine (fresh prefix, virtual display), compared with the reference
 #
 # Usage: tools/windows/build-and-test.sh [--build-only]
@@ -116,8 +117,8 @@ cleanup() {
 trap cleanup EXIT
 
 build_linux_reference() {
-    [[ -f $linux_build/CMakeCache.txt ]] ||
-        cmake -S "$repo" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    # A machine without the Linux build gets the project's own set-up and build first.
+    [[ -f $linux_build/CMakeCache.txt ]] || MORLITH_BUILD_DIR="$linux_build" "$repo/tools/bootstrap.sh" build
     cmake --build "$linux_build" -j "$jobs" --target Morlith_VST3 MorlithHostTests
 }
 

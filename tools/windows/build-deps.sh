@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what the Windows x64 build needs on a Debian bookworm machine:
-#  - Debian's MinGW-w64 cross compiler (POSIX thread model), its zlib, Wine and Xvfb;
+#  - Debian's MinGW-w64 cross compiler (POSIX thread model), its zlib, GoogleTest's sources,
+#    Wine and Xvfb;
 #  - static libpng and libjpeg for the target, built from Debian's own source packages
 #    into a prefix that later runs reuse.
 #
@@ -28,7 +29,7 @@ source_packages=(libpng1.6 libjpeg-turbo)
 declare -A version_of_binary=([libpng1.6]=libpng-dev [libjpeg-turbo]=libjpeg62-turbo-dev)
 
 host_packages=(g++-mingw-w64-x86-64-posix mingw-w64 libz-mingw-w64-dev wine64 xvfb xauth
-               dpkg-dev cmake ninja-build juce-modules-source)
+               dpkg-dev cmake ninja-build juce-modules-source googletest)
 
 log() { printf '[build-deps] %s\n' "$*" >&2; }
 
