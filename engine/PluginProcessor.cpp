@@ -23,8 +23,13 @@ MorlithAudioProcessor::MorlithAudioProcessor()
 
     parameterChangePending.store (false);
 
-    // The preset store is created here; it brings the factory presets up to
-    // date, and "Factory/Default" is then loaded into the live parameters.
+    // The preset store creates the preset folders and brings the factory
+    // presets up to date; then "Factory/Default" goes into the live parameters.
+    presetStore = std::make_unique<PresetStore> (parameters, "Morlith");
+
+    if (const auto defaultPreset = presetStore->resolve ("Factory/Default");
+        defaultPreset.getFullPathName().isNotEmpty() && defaultPreset.existsAsFile())
+        presetStore->load (defaultPreset);
 
     setSlotPresetPath (0, "Factory/Default");
     setSlotPresetPath (1, "Factory/Default");

@@ -2,6 +2,7 @@
 
 #include "MessageThreadPoller.h"
 #include "ParameterIds.h"
+#include "state/PresetStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -169,7 +170,8 @@ public:
     /** Only with stateLock held. */
     bool setsInitialised = false;
 
-    // The preset store is created here by the constructor.
+    /** The preset store; created by the constructor, used by the window. */
+    std::unique_ptr<PresetStore> presetStore;
 
     /** Only with stateLock and then presetPathLock held. */
     std::array<juce::String, 2> slotPresetPaths { "Factory/Default", "Factory/Default" };

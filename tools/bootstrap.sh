@@ -21,7 +21,7 @@ packages=(
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev libcurl4-openssl-dev
+    libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
 )
@@ -64,7 +64,6 @@ case "$mode" in
         ;;
     test)
         install_packages
-        configure_and_build "$build_dir"
         exec "$here/tools/run-tests.sh" "$build_dir"
         ;;
     *)

@@ -1,34 +1,62 @@
 #!/usr/bin/env bash
-# Runs every test: the plain build's suite (under a virtual display), then the
-# unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and
-# the cross-thread tests under ThreadSanitizer. Ends with ctest's summary of
-# the whole plain suite.
+# Builds and runs every test: the plain build's whole suite under a virtual
+# display, the unit tests again under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and the cross-thread tests under
+# ThreadSanitizer. The three builds run side by side; the last thing printed
+# is ctest's summary of the whole plain suite.
+#
+#   tools/run-tests.sh [build-dir]
+#
+# MORLITH_SKIP_SANITIZERS=1 runs the plain suite only.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$here/build}"
 jobs="$(nproc)"
+logs="$(mktemp -d)"
 status=0
+
+configure() {
+    local dir="$1"; shift
+    cmake -S "$here" -B "$dir" "$@" >/dev/null
+}
 
 sanitizer_build() {
     local name="$1" dir="$here/build-$1"
-    cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLITH_SANITIZER="$name" \
-          -DMORLITH_BUILD_BENCHMARKS=OFF -DMORLITH_BUILD_PLUGIN_FORMATS=OFF >/dev/null
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+              -DMORLITH_SANITIZER="$name" -DMORLITH_BUILD_BENCHMARKS=OFF
     cmake --build "$dir" -j "$jobs" --target MorlithTests
 }
 
 with_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
+run_build() {
+    local name="$1"; shift
+    if "$@" >"$logs/$name.log" 2>&1; then
+        echo "   built: $name"
+    else
+        echo "   build FAILED: $name"; tail -n 60 "$logs/$name.log"; return 1
+    fi
+}
+
+echo "== Building"
+pids=()
+run_build plain bash -c "cmake -S '$here' -B '$build_dir' -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build '$build_dir' -j $jobs" & pids+=($!)
+if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
+    run_build address sanitizer_build address & pids+=($!)
+    run_build thread sanitizer_build thread & pids+=($!)
+fi
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+[ "$status" -eq 0 ] || exit 1
+
 if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
     echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-    sanitizer_build address
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         with_display "$here/build-address/tests/MorlithTests" --gtest_brief=1 || status=1
 
     echo "== Cross-thread tests under ThreadSanitizer"
-    sanitizer_build thread
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
-        with_display "$here/build-thread/tests/MorlithTests" --gtest_filter='*CrossThread*' || status=1
+        with_display "$here/build-thread/tests/MorlithTests" --gtest_brief=1 --gtest_filter='*CrossThread*' || status=1
 fi
 
 echo "== Full test suite"

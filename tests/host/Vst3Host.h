@@ -24,6 +24,25 @@ inline juce::File modulePath()
    #endif
 }
 
+/** Where the loaded plug-in keeps its presets: MORLITH_PRESET_ROOT when set (the plug-in reads
+    it too), else the folder this build gives it, else the plug-in's own default under the
+    user's application-data folder (the Windows run: roaming AppData of the Wine prefix).
+    Any thread. */
+inline juce::File presetRoot()
+{
+    const auto overridden = juce::SystemStats::getEnvironmentVariable ("MORLITH_PRESET_ROOT", {}).trim();
+
+    if (overridden.isNotEmpty())
+        return juce::File (overridden);
+
+   #ifdef MORLITH_HOST_TEST_PRESET_ROOT
+    return juce::File (MORLITH_HOST_TEST_PRESET_ROOT);
+   #else
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tavrin/Morlith/Presets");
+   #endif
+}
+
 /** Runs the message loop for a while, so that what the host queued for the plug-in's
     controller reaches it. Message thread only. */
 inline void pumpMessages (int milliseconds)

@@ -132,3 +132,25 @@ TEST_F (Vst3Host, ProcessesABlockUnchanged)
 
     instance->releaseResources();
 }
+
+TEST_F (Vst3Host, NewInstanceStartsOnTheInstalledDefaultPreset)
+{
+    const auto root = morlith::vst3host::presetRoot();
+    ASSERT_TRUE (root.getChildFile ("Factory/Default.tav").existsAsFile()) << "the instance installs the factory presets";
+    EXPECT_TRUE (root.getChildFile (".Tavrin-shipped-presets-v1.txt").existsAsFile());
+
+    // The Default preset holds every parameter's default; the host sees exactly those.
+    for (auto* p : instance->getParameters())
+        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6f) << p->getName (100);
+
+    struct Shown { const char* name; const char* text; };
+    const Shown shown[] { { "Headroom", "50%" }, { "HI Frequency", "2000 Hz" }, { "LOW Frequency", "50 Hz" },
+                          { "Global Mix", "100%" }, { "Trafo", "On" }, { "Bypass", "Off" }, { "Limiter Mode", "OFF" } };
+
+    for (const auto& s : shown)
+    {
+        auto* p = parameterNamed (s.name);
+        ASSERT_NE (p, nullptr) << s.name;
+        EXPECT_EQ (p->getText (p->getValue(), 100), juce::String (s.text)) << s.name;
+    }
+}

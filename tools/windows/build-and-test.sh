@@ -3,8 +3,8 @@
 # Wine against the Linux module:
 #   1. set-up: cross compiler, Wine, static libpng/libjpeg (tools/windows/build-deps.sh)
 #   2. the Windows module and the Windows build of the VST3 host tests (build-win/)
-#   3. the Linux module and host tests (build/, set up by tools/bootstrap.sh when missing);
-#      their run records the reference
+#   3. the Linux module and host tests (build/; tools/bootstrap.sh sets it up first when it is
+#      missing); their run records the reference
 #   4. the host tests under Wine (fresh prefix, virtual display), compared with the reference
 #
 # Usage: tools/windows/build-and-test.sh [--build-only]
@@ -58,6 +58,13 @@ timed "set-up (packages, libpng, libjpeg)" "$here/build-deps.sh" >"$deps_out"
 deps_prefix="$(tail -n 1 "$deps_out")"
 rm -f "$deps_out"
 echo "libraries in $deps_prefix"
+
+# A machine without the Linux build gets the project's own set-up and build first: its
+# packages, the fonts from npm that both builds embed, and the Linux build folder.
+if [[ ! -f $linux_build/CMakeCache.txt ]]; then
+    log "Linux set-up and build (tools/bootstrap.sh build)"
+    timed "Linux set-up and build" env MORLITH_BUILD_DIR="$linux_build" "$repo/tools/bootstrap.sh" build
+fi
 
 # --- 2. the Windows module ---------------------------------------------------------------
 configure_windows() {
@@ -117,15 +124,13 @@ cleanup() {
 trap cleanup EXIT
 
 build_linux_reference() {
-    # A machine without the Linux build gets the project's own set-up and build first.
-    [[ -f $linux_build/CMakeCache.txt ]] || MORLITH_BUILD_DIR="$linux_build" "$repo/tools/bootstrap.sh" build
     cmake --build "$linux_build" -j "$jobs" --target Morlith_VST3 MorlithHostTests
 }
 
 record_linux_reference() {
     mkdir -p "$results"
-    # A home of its own: the plug-in keeps its presets under the user's folders.
-    HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" \
+    # A preset folder of its own, never the user's.
+    HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" MORLITH_PRESET_ROOT="$linux_home/presets" \
     MORLITH_VST3_REFERENCE_OUT="$results/linux.reference" \
         xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_tests" --gtest_brief=1
 }

@@ -1,0 +1,530 @@
+#include "PresetStore.h"
+
+#include "FactoryPresets.h"
+#include "ParamTreeValidation.h"
+#include "PlatformPaths.h"
+
+#include <cstring>
+
+namespace
+{
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+const juce::Identifier isStateAProperty ("isStateA");
+
+constexpr int outputBufferBytes = 32768;
+constexpr int maxPresetNameLength = 64;
+
+PresetResult failure (int code, const char* message) { return { code, message }; }
+
+bool hasRoot (const juce::File& root) { return root.getFullPathName().isNotEmpty(); }
+
+juce::File usableRoot (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? folder : juce::File();
+}
+
+/** Drops a final ".tav" in any letter case. */
+juce::String withoutTavExtension (const juce::String& name)
+{
+    return name.endsWithIgnoreCase (".tav") ? name.dropLastCharacters (4) : name;
+}
+
+juce::String withoutLeadingSlashes (const juce::String& name)
+{
+    int start = 0;
+
+    while (start < name.length() && name[start] == '/')
+        ++start;
+
+    return name.substring (start);
+}
+
+juce::String withoutTrailingDotsAndSpaces (juce::String text)
+{
+    while (text.endsWithChar ('.') || text.endsWithChar (' '))
+        text = text.dropLastCharacters (1);
+
+    return text.trim();
+}
+
+bool isDotName (const juce::String& text) { return text.isEmpty() || text == "." || text == ".."; }
+
+bool isReservedDeviceName (const juce::String& text)
+{
+    const auto stem = text.upToFirstOccurrenceOf (".", false, false).toUpperCase();
+
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+
+    return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
+           && stem[3] >= '1' && stem[3] <= '9';
+}
+
+/** The child at a relative path when it lies inside the folder, else the empty File. */
+juce::File childInside (const juce::File& folder, const juce::String& relativePath)
+{
+    const auto file = folder.getChildFile (relativePath);
+    return file.isAChildOf (folder) ? file : juce::File();
+}
+
+//==============================================================================
+/** The file's text, refused when it is larger than the limit (checked again
+    while reading, in case the file grows in between). */
+bool readBoundedText (const juce::File& file, juce::String& text)
+{
+    if (file.getSize() > PresetStore::maxPresetFileBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return false;
+
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) PresetStore::maxPresetFileBytes + 1);
+
+    if ((juce::int64) bytes.getSize() > PresetStore::maxPresetFileBytes || in.getStatus().failed())
+        return false;
+
+    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return true;
+}
+
+/** A cheap look at the markup before the framework's parser sees it. The parser
+    expands entities declared in a document type definition (without limit, and
+    reading external files), and it recurses once per element level, so a
+    preset with a DOCTYPE, an entity or CDATA section, or nesting deeper than
+    the limit is refused here. Comments and processing instructions are
+    skipped; '>' inside quoted attribute values is not taken for a tag end. */
+bool isPlainShallowMarkup (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    int depth = 0;
+
+    auto skipPast = [&p] (const char* terminator)
+    {
+        const auto length = (int) std::strlen (terminator);
+
+        while (! p.isEmpty())
+        {
+            if (p.compareUpTo (juce::CharPointer_ASCII (terminator), length) == 0)
+            {
+                p += length;
+                return true;
+            }
+
+            ++p;
+        }
+
+        return false;
+    };
+
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        const auto next = *(p + 1);
+
+        if (next == '!')
+        {
+            if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) != 0)
+                return false; // DOCTYPE, ENTITY, CDATA
+
+            p += 4;
+
+            if (! skipPast ("-->"))
+                return false;
+
+            continue;
+        }
+
+        if (next == '?')
+        {
+            if (! skipPast ("?>"))
+                return false;
+
+            continue;
+        }
+
+        if (next == '/')
+        {
+            --depth;
+
+            if (! skipPast (">"))
+                return false;
+
+            continue;
+        }
+
+        // An opening tag: find its end, stepping over quoted attribute values.
+        ++p;
+        juce::juce_wchar quote = 0, previous = 0;
+
+        while (! p.isEmpty())
+        {
+            const auto c = *p;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+
+            previous = c;
+            ++p;
+        }
+
+        if (p.isEmpty())
+            return false;
+
+        ++p;
+
+        if (previous != '/' && ++depth > PresetStore::maxPresetNestingDepth)
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+//==============================================================================
+juce::String sanitisePresetName (const juce::String& typedName)
+{
+    auto name = typedName.trim();
+
+    if (name.endsWithIgnoreCase (".tav"))
+        name = name.dropLastCharacters (4).trim();
+
+    if (name.isEmpty())
+        return {};
+
+    juce::String replaced;
+
+    for (auto c : name)
+    {
+        const bool forbidden = c < 32 || juce::String ("\"*/:<>?\\|").containsChar (c);
+        replaced << juce::String::charToString (forbidden ? (juce::juce_wchar) ' ' : c);
+    }
+
+    juce::String collapsed;
+    bool inWhiteSpace = false;
+
+    for (auto c : replaced)
+    {
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (! inWhiteSpace)
+                collapsed << ' ';
+
+            inWhiteSpace = true;
+        }
+        else
+        {
+            collapsed << juce::String::charToString (c);
+            inWhiteSpace = false;
+        }
+    }
+
+    name = withoutTrailingDotsAndSpaces (collapsed.trim());
+
+    if (isDotName (name))
+        return {};
+
+    if (name.length() > maxPresetNameLength)
+        name = name.substring (0, maxPresetNameLength).trim();
+
+    name = withoutTrailingDotsAndSpaces (name);
+
+    if (isDotName (name) || isReservedDeviceName (name))
+        return {};
+
+    return name;
+}
+
+//==============================================================================
+PresetStore::PresetStore (juce::AudioProcessorValueTreeState& parameterState, const juce::String& productFolderName)
+    : parameters (parameterState),
+      rootFolder (usableRoot (PlatformPaths::presetRootFolder (productFolderName)))
+{
+    createFoldersAndInstallFactoryPresets();
+}
+
+PresetStore::PresetStore (juce::AudioProcessorValueTreeState& parameterState, const juce::File& presetRootFolder)
+    : parameters (parameterState),
+      rootFolder (usableRoot (presetRootFolder))
+{
+    createFoldersAndInstallFactoryPresets();
+}
+
+PresetStore::~PresetStore() = default;
+
+void PresetStore::createFoldersAndInstallFactoryPresets()
+{
+    if (! hasRoot (rootFolder))
+    {
+        shippedPresetsUpdateFailed.store (true);
+        return;
+    }
+
+    // Results are ignored: the factory pass and every save check again.
+    rootFolder.createDirectory();
+    rootFolder.getChildFile ("Factory").createDirectory();
+    rootFolder.getChildFile ("User").createDirectory();
+
+    ensureFactoryPresets (*this);
+    installShippedPresets (rootFolder, shippedPresetList());
+}
+
+//==============================================================================
+juce::File PresetStore::resolve (const juce::String& nameToResolve) const
+{
+    auto name = nameToResolve.trim().replaceCharacter ('\\', '/');
+
+    if (name.isEmpty() || ! hasRoot (rootFolder))
+        return {};
+
+    name = withoutLeadingSlashes (withoutTavExtension (name).trim());
+
+    if (name.isEmpty() || name.contains ("..") || name.containsChar (':'))
+        return {};
+
+    if (! name.containsChar ('/'))
+    {
+        const auto user = rootFolder.getChildFile ("User").getChildFile (name + ".tav");
+
+        if (user.isAChildOf (rootFolder) && user.existsAsFile())
+            return user;
+    }
+
+    return childInside (rootFolder, name + ".tav");
+}
+
+juce::File PresetStore::resolveStrict (const juce::String& nameToResolve) const
+{
+    auto name = nameToResolve.trim();
+
+    if (name.isEmpty() || ! hasRoot (rootFolder))
+        return {};
+
+    name = withoutLeadingSlashes (withoutTavExtension (name).replaceCharacter ('\\', '/'));
+
+    if (name.contains ("..") || name.containsChar (':'))
+        return {};
+
+    if (! name.startsWith ("Factory/") && ! name.startsWith ("User/"))
+        return {};
+
+    return childInside (rootFolder, name + ".tav");
+}
+
+juce::File PresetStore::userPresetFile (const juce::String& typedName) const
+{
+    const auto name = sanitisePresetName (typedName);
+
+    if (name.isEmpty() || ! hasRoot (rootFolder))
+        return {};
+
+    return rootFolder.getChildFile ("User").getChildFile (name + ".tav");
+}
+
+//==============================================================================
+bool PresetStore::load (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return false;
+
+    juce::String text;
+
+    if (! readBoundedText (file, text) || ! isPlainShallowMarkup (text))
+        return false;
+
+    const auto document = juce::XmlDocument::parse (text);
+
+    if (document == nullptr || ! validateParamStateXml (*document, parameters, { "morlithPreset" }))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*document);
+
+    if (! tree.isValid())
+        return false;
+
+    if (tree.getType() != parameters.state.getType())
+    {
+        juce::ValueTree params (parameters.state.getType());
+        params.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = params;
+    }
+
+    tree.removeProperty (isStateAProperty, nullptr);
+
+    juce::Array<juce::ValueTree> found;
+    collectParamElements (tree, found);
+    tree.removeAllChildren (nullptr);
+
+    for (const auto& param : found)
+        tree.appendChild (param.createCopy(), nullptr);
+
+    if (! normaliseParamTree (tree, parameters, {}))
+        return false;
+
+    if (applyParamValues (tree))
+        return true;
+
+    parameters.replaceState (tree);
+    return true;
+}
+
+void PresetStore::collectParamElements (const juce::ValueTree& tree, juce::Array<juce::ValueTree>& list)
+{
+    if (tree.hasType (paramType))
+        list.add (tree);
+
+    for (const auto& child : tree)
+        collectParamElements (child, list);
+}
+
+bool PresetStore::applyParamValues (const juce::ValueTree& tree)
+{
+    juce::Array<juce::ValueTree> params;
+    collectParamElements (tree, params);
+    bool applied = false;
+
+    for (const auto& param : params)
+    {
+        const auto id = param.getProperty (idProperty).toString().trim();
+
+        if (id.isEmpty())
+            continue;
+
+        auto* parameter = parameters.getParameter (id);
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto valueText = param.getProperty (valueProperty).toString().trim();
+
+        if (valueText.isEmpty())
+            continue;
+
+        const auto value = parameter->getNormalisableRange().snapToLegalValue ((float) valueText.getDoubleValue());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        applied = true;
+    }
+
+    return applied;
+}
+
+//==============================================================================
+PresetResult PresetStore::checkSaveTarget (const juce::File& target) const
+{
+    if (target.getFullPathName().isEmpty())
+        return failure (2, "Failed to create preset parent directory.");
+
+    const auto parent = target.getParentDirectory();
+
+    if (! parent.isDirectory() && (parent.createDirectory().failed() || ! parent.isDirectory()))
+        return failure (2, "Failed to create preset parent directory.");
+
+    const bool writable = target.existsAsFile() ? target.hasWriteAccess() : parent.hasWriteAccess();
+
+    if (! writable)
+        return failure (3, "Write access denied for preset target.");
+
+    return {};
+}
+
+PresetResult PresetStore::save (const juce::File& target)
+{
+    const auto check = checkSaveTarget (target);
+
+    if (! check.wasOk())
+        return check;
+
+    auto state = parameters.copyState();
+    state.removeProperty (isStateAProperty, nullptr);
+    const auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return failure (7, "Could not serialise preset state.");
+
+    // The temporary file is removed on every path when this object goes away.
+    juce::TemporaryFile temporary (target);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), outputBufferBytes);
+
+        if (out.failedToOpen())
+            return failure (4, "Failed to open temporary preset file.");
+
+        xml->writeTo (out, {});
+        out.flush();
+
+        if (out.getStatus().failed())
+            return failure (5, "Failed while writing temporary preset file.");
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return failure (6, "Failed to replace preset target with temporary file.");
+
+    if (target.existsAsFile() && target.getSize() > 0)
+        return {};
+
+    return failure (6, "Preset file missing after commit.");
+}
+
+PresetResult PresetStore::saveUserPreset (const juce::String& typedName, juce::String& savedName, juce::File& savedFile)
+{
+    savedName = {};
+    savedFile = juce::File();
+
+    const auto name = sanitisePresetName (typedName);
+
+    if (name.isEmpty())
+        return failure (1, "Preset name cannot be empty.");
+
+    const auto presetName = "User/" + name;
+    const auto file = resolveStrict (presetName);
+
+    if (file == juce::File())
+        return failure (1, "Invalid user preset path.");
+
+    const auto result = save (file);
+
+    if (! result.wasOk())
+        return result;
+
+    if (! file.existsAsFile() || file.getSize() <= 0)
+        return failure (6, "We couldn't save your preset. Please try again.");
+
+    savedName = presetName;
+    savedFile = file;
+    return {};
+}
+
+bool PresetStore::deleteUserPreset (const juce::String& name)
+{
+    if (! name.startsWith ("User/"))
+        return false;
+
+    const auto file = resolveStrict (name);
+
+    if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")) || ! file.existsAsFile())
+        return false;
+
+    return file.deleteFile();
+}

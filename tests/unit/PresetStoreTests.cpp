@@ -1,0 +1,506 @@
+#include "PresetTestSupport.h"
+
+using namespace PresetTestSupport;
+
+namespace
+{
+/** A processor's parameters with a store of their own in a temporary root. */
+class PresetStoreTest : public ::testing::Test
+{
+protected:
+    juce::File root() const { return temp.folder; }
+    juce::File user (const juce::String& name) const { return root().getChildFile ("User").getChildFile (name); }
+
+    /** Files in the store's folders other than the factory presets. */
+    juce::StringArray nonFactoryFiles() const
+    {
+        juce::StringArray names;
+
+        for (const auto& f : root().findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            if (! f.isAChildOf (root().getChildFile ("Factory")) && f.getFileName() != shippedPresetMarkerName)
+                names.add (f.getRelativePathFrom (root()));
+
+        names.sort (false);
+        return names;
+    }
+
+    /** Non-default values everywhere, so that a load that changes anything shows. */
+    void setDistinctValues()
+    {
+        setReal (processor.parameters, ParamIDs::bypassOn, 1.0f);
+        setReal (processor.parameters, ParamIDs::inputGain, -7.5f);
+        setReal (processor.parameters, ParamIDs::outputGain, 3.25f);
+        setReal (processor.parameters, ParamIDs::headroom, 0.2f);
+        setReal (processor.parameters, ParamIDs::trafoOn, 0.0f);
+        setReal (processor.parameters, ParamIDs::wetPolarity, 1.0f);
+        setReal (processor.parameters, ParamIDs::msDelayForPhase, 2.5f);
+        setReal (processor.parameters, ParamIDs::globalMix, 40.0f);
+        setReal (processor.parameters, ParamIDs::clipMode, 2.0f);
+        setReal (processor.parameters, ParamIDs::bassFrequency, 120.0f);
+        setReal (processor.parameters, ParamIDs::mainDriveQ, 12.0f);
+    }
+
+    TemporaryFolder temp;
+    MorlithAudioProcessor processor;
+    PresetStore store { processor.parameters, temp.folder };
+};
+
+struct NameCase
+{
+    const char* name;
+    const char* expected; // relative to the root; null: the empty File
+};
+
+void expectResolves (const juce::File& root, const juce::File& actual, const NameCase& c)
+{
+    if (c.expected == nullptr)
+    {
+        EXPECT_EQ (actual, juce::File()) << "'" << c.name << "' gave " << actual.getFullPathName();
+        return;
+    }
+
+    EXPECT_EQ (actual.getFullPathName(), root.getChildFile (c.expected).getFullPathName()) << "'" << c.name << "'";
+    EXPECT_TRUE (actual.isAChildOf (root)) << c.name;
+}
+
+void writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+}
+
+juce::String paramLines (std::initializer_list<std::pair<const char*, const char*>> params)
+{
+    juce::String text;
+
+    for (const auto& [id, value] : params)
+        text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>\n";
+
+    return text;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (PresetStoreTest, ConstructionCreatesTheFoldersAndInstallsTheFactoryPresets)
+{
+    EXPECT_TRUE (root().getChildFile ("Factory").isDirectory());
+    EXPECT_TRUE (root().getChildFile ("User").isDirectory());
+    EXPECT_TRUE (root().getChildFile ("Factory/Default.tav").existsAsFile());
+    EXPECT_TRUE (root().getChildFile (shippedPresetMarkerName).existsAsFile());
+}
+
+TEST_F (PresetStoreTest, ResolveKeepsEveryNameInsideTheRoot)
+{
+    const NameCase cases[] {
+        { "Kick Drum Huge", "Kick Drum Huge.tav" },
+        { "Factory\\Kick Drum Huge.TAV ", "Factory/Kick Drum Huge.tav" },
+        { "  /Factory/Default", "Factory/Default.tav" },
+        { "User/Sub/Deep", "User/Sub/Deep.tav" },
+        { "/etc/passwd", "etc/passwd.tav" },
+        { "\\\\server\\share\\x", "server/share/x.tav" },
+        { "../x", nullptr },
+        { "Factory/../../x", nullptr },
+        { "User/..", nullptr },
+        { "C:x", nullptr },
+        { "C:\\Windows\\win.ini", nullptr },
+        { "User/a:b", nullptr },
+        { "~", nullptr },
+        { "~/x", nullptr },
+        { "~root/x", nullptr },
+        { "", nullptr },
+        { "   ", nullptr },
+        { ".tav", nullptr },
+        { "/", nullptr },
+        { "///", nullptr },
+    };
+
+    for (const auto& c : cases)
+        expectResolves (root(), store.resolve (c.name), c);
+
+    // A bare name prefers the user preset of that name.
+    writeText (user ("Kick Drum Huge.tav"), "x");
+    expectResolves (root(), store.resolve ("Kick Drum Huge"), { "Kick Drum Huge", "User/Kick Drum Huge.tav" });
+    expectResolves (root(), store.resolve ("Kick Drum Huge.tav"), { "Kick Drum Huge.tav", "User/Kick Drum Huge.tav" });
+}
+
+TEST_F (PresetStoreTest, ResolveStrictNeedsAFactoryOrUserPrefix)
+{
+    const NameCase cases[] {
+        { "Factory/Default", "Factory/Default.tav" },
+        { "/User/My Sound.tav", "User/My Sound.tav" },
+        { "User\\Mine", "User/Mine.tav" },
+        { " User/x.TAV ", "User/x.tav" },
+        { "factory/Default", nullptr },
+        { "USER/x", nullptr },
+        { "Other/x", nullptr },
+        { "Default", nullptr },
+        { "User/../Factory/Default", nullptr },
+        { "User/C:x", nullptr },
+        { "", nullptr },
+    };
+
+    for (const auto& c : cases)
+        expectResolves (root(), store.resolveStrict (c.name), c);
+}
+
+TEST (PresetNames, SanitiseMakesTypedNamesSafeFileNames)
+{
+    struct Case { juce::String typed; juce::String expected; };
+    const juce::String seventy = juce::String::repeatedString ("abcdefghij", 7);
+
+    const Case cases[] {
+        { "  My:Preset?.tav ", "My Preset" },
+        { "Warm \t \t Bass", "Warm Bass" },
+        { "Name...", "Name" },
+        { "Name. . .", "Name" },
+        { "a/b\\c|d", "a b c d" },
+        { "line\nbreak\rand\x01" "control", "line break and control" },
+        { "\"*<>?", "" },
+        { "   ", "" },
+        { ".tav", "" },
+        { "x.TAV", "x" },
+        { ".", "" },
+        { "..", "" },
+        { "...", "" },
+        { "com3", "" },
+        { "Lpt9.txt", "" },
+        { "CON", "" },
+        { "con.tav", "" },
+        { "Nul.preset", "" },
+        { "aux", "" },
+        { "PRN ", "" },
+        { "COM0", "COM0" },
+        { "COM10", "COM10" },
+        { "Console", "Console" },
+        { seventy, seventy.substring (0, 64) },
+        { juce::String::repeatedString ("a", 63) + " b", juce::String::repeatedString ("a", 63) },
+        { juce::String::repeatedString ("a", 62) + ". b", juce::String::repeatedString ("a", 62) },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber B\xc3\xa4ss")), juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber B\xc3\xa4ss")) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (sanitisePresetName (c.typed), c.expected) << "'" << c.typed << "'";
+}
+
+TEST_F (PresetStoreTest, UserPresetFileUsesTheSanitisedName)
+{
+    EXPECT_EQ (store.userPresetFile ("  My:Preset?.tav "), user ("My Preset.tav"));
+    EXPECT_EQ (store.userPresetFile ("con"), juce::File());
+    EXPECT_EQ (store.userPresetFile ("../../etc/passwd"), user (".. .. etc passwd.tav"));
+    EXPECT_TRUE (store.userPresetFile ("../../etc/passwd").isAChildOf (root().getChildFile ("User")));
+}
+
+//==============================================================================
+TEST_F (PresetStoreTest, SaveWritesTheStoreFormatAndLoadReadsItBack)
+{
+    setDistinctValues();
+    juce::String savedName;
+    juce::File savedFile;
+    const auto result = store.saveUserPreset ("Round Trip", savedName, savedFile);
+    ASSERT_EQ (result.code, 0) << result.message;
+    EXPECT_TRUE (result.message.isEmpty());
+    EXPECT_EQ (savedName, "User/Round Trip");
+    EXPECT_EQ (savedFile, user ("Round Trip.tav"));
+
+    const auto text = savedFile.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<morlithParams>\r\n  <PARAM id=\""));
+    EXPECT_TRUE (text.endsWith ("</morlithParams>\r\n"));
+    EXPECT_FALSE (text.contains ("isStateA"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1) << "CR LF line ends only";
+    EXPECT_TRUE (text.contains ("<PARAM id=\"inputGain\" value=\"-7.5\"/>"));
+
+    // The ordinary factory presets are in exactly this form, parameters in the same order.
+    auto idsOf = [] (const juce::String& xmlText)
+    {
+        juce::StringArray ids;
+
+        if (auto xml = juce::XmlDocument::parse (xmlText))
+            for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                ids.add (param->getStringAttribute ("id"));
+
+        return ids;
+    };
+
+    EXPECT_EQ (idsOf (text), idsOf (embeddedPreset ("Kick Drum Huge.tav").toString()));
+    EXPECT_EQ (idsOf (text).size(), ParamIDs::numParameters);
+
+    const auto saved = snapshot (processor.parameters);
+    ASSERT_TRUE (store.load (store.resolve ("Factory/Default")));
+    EXPECT_NE (snapshot (processor.parameters), saved);
+    ASSERT_TRUE (store.load (store.resolve ("User/Round Trip")));
+
+    const auto loaded = snapshot (processor.parameters);
+
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_NEAR (loaded[i], saved[i], 1.0e-6f) << ParamIDs::layoutOrder[i];
+}
+
+TEST_F (PresetStoreTest, LoadAcceptsBothFormsAndFillsMissingParametersWithDefaults)
+{
+    setDistinctValues();
+    const auto file = user ("Only Input.tav");
+    writeText (file, "<morlithParams>\n" + paramLines ({ { "inputGain", " 5.5 " } }) + "</morlithParams>");
+    ASSERT_TRUE (store.load (file));
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::inputGain), 5.5f);
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::bypassOn), 0.0f) << "bypass goes to its default";
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::globalMix), 100.0f);
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::bassFrequency), 50.0f);
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::clipMode), 0.0f);
+
+    // The wrapped form, equal duplicates, values out of range clamped by the snap.
+    const auto wrapped = user ("Wrapped.tav");
+    writeText (wrapped, "<?xml version=\"1.0\"?>\r\n<morlithPreset isDefault=\"false\">\r\n <STATE>\r\n  <morlithParams isStateA=\"0\">\r\n"
+                            + paramLines ({ { "outputGain", "1e3" }, { "kem", "12.5" }, { "kem", "1.25e1" }, { "headroom", ".25" } })
+                            + "  </morlithParams>\r\n </STATE>\r\n</morlithPreset>\r\n");
+    ASSERT_TRUE (store.load (wrapped));
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::outputGain), 36.0f);
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::kem), 12.5f);
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::headroom), 0.25f);
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::inputGain), 0.0f);
+
+    // A UTF-16 file with its byte-order mark.
+    const auto utf16 = user ("Wide.tav");
+    const auto wideText = "<morlithParams>" + paramLines ({ { "mainDriveQ", "75" } }) + "</morlithParams>";
+    juce::MemoryOutputStream wide;
+    wide.writeByte ((char) 0xff);
+    wide.writeByte ((char) 0xfe);
+
+    for (auto c : wideText)
+        wide.writeShort ((short) c);
+
+    ASSERT_TRUE (utf16.replaceWithData (wide.getData(), wide.getDataSize()));
+    ASSERT_TRUE (store.load (utf16));
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::mainDriveQ), 75.0f);
+}
+
+TEST_F (PresetStoreTest, DamagedAndHostileFilesAreRefusedAndChangeNothing)
+{
+    struct Case { const char* what; juce::String text; };
+
+    const auto wrap = [] (const juce::String& params) { return "<morlithParams>" + params + "</morlithParams>"; };
+    const auto good = paramLines ({ { "inputGain", "3" } });
+
+    // Deep enough to exhaust the stack of a recursive parser, small enough to be read.
+    const auto deep = juce::String::repeatedString ("<a>", 300000);
+
+    const juce::String laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE morlithParams [\n <!ENTITY lol \"lol\">\n"
+        " <!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+        " <!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
+        " <!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+        " <!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
+        " <!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
+        " <!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
+        " <!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
+        " <!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
+        " <!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
+        "]>\n<morlithParams><PARAM id=\"inputGain\" value=\"3\" note=\"&lol9;\"/></morlithParams>";
+
+    const Case cases[] {
+        { "empty file", "" },
+        { "not XML", "hello, this is not a preset" },
+        { "truncated", "<morlithParams><PARAM id=\"inputGain\" value=\"3\"" },
+        { "wrong root", "<somethingElse>" + good + "</somethingElse>" },
+        { "STATE under morlithParams", wrap ("<STATE>" + good + "</STATE>") },
+        { "wrapped three levels deep", "<morlithPreset><STATE><STATE><morlithParams>" + good + "</morlithParams></STATE></STATE></morlithPreset>" },
+        { "300000 levels of nesting", deep },
+        { "decimal comma", wrap (paramLines ({ { "inputGain", "1,5" } })) },
+        { "letters", wrap (paramLines ({ { "inputGain", "abc" } })) },
+        { "empty value", wrap (paramLines ({ { "inputGain", "" } })) },
+        { "unit", wrap (paramLines ({ { "inputGain", "5 dB" } })) },
+        { "hexadecimal", wrap (paramLines ({ { "inputGain", "0x10" } })) },
+        { "infinity", wrap (paramLines ({ { "inputGain", "inf" } })) },
+        { "not a number", wrap (paramLines ({ { "inputGain", "nan" } })) },
+        { "overflow", wrap (paramLines ({ { "inputGain", "1e999" } })) },
+        { "one bad value among good ones", wrap (good + paramLines ({ { "kem", "12" }, { "headroom", "-" } })) },
+        { "duplicate ID with another value", wrap (paramLines ({ { "inputGain", "1" }, { "inputGain", "2" } })) },
+        { "unknown ID", wrap (good + paramLines ({ { "volume", "1" } })) },
+        { "empty ID", wrap (good + paramLines ({ { "", "1" } })) },
+        { "PARAM without value", wrap ("<PARAM id=\"inputGain\"/>") },
+        { "PARAM with a child", wrap ("<PARAM id=\"inputGain\" value=\"3\"><x/></PARAM>") },
+        { "text content", wrap (good + "stray text") },
+        { "billion laughs", laughs },
+        { "external entity", "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]>" + wrap ("<PARAM id=\"inputGain\" value=\"&e;\"/>") },
+        { "unknown entity", wrap ("<PARAM id=\"inputGain\" value=\"&e;\"/>") },
+        { "CDATA", wrap ("<![CDATA[" + good + "]]>") },
+    };
+
+    setDistinctValues();
+    const auto before = snapshot (processor.parameters);
+
+    for (const auto& c : cases)
+    {
+        const auto file = user ("Damaged.tav");
+        writeText (file, c.text);
+        EXPECT_FALSE (store.load (file)) << c.what;
+        EXPECT_EQ (snapshot (processor.parameters), before) << c.what;
+    }
+
+    // A 100 MB file (sparse, so the test stays quick) is refused without being read.
+    const auto huge = user ("Huge.tav");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out.writeText (wrap (good), false, false, nullptr);
+        ASSERT_TRUE (out.setPosition (100 * 1024 * 1024));
+        out.writeByte (' ');
+    }
+    ASSERT_GT (huge.getSize(), 100 * 1024 * 1024);
+    EXPECT_FALSE (store.load (huge));
+
+    // A folder, a missing file, a file that vanished after it was resolved.
+    user ("Folder.tav").createDirectory();
+    EXPECT_FALSE (store.load (user ("Folder.tav")));
+    EXPECT_FALSE (store.load (user ("Missing.tav")));
+    EXPECT_FALSE (store.load (juce::File()));
+
+    const auto vanishing = user ("Vanishing.tav");
+    writeText (vanishing, wrap (good));
+    const auto resolved = store.resolve ("User/Vanishing");
+    ASSERT_TRUE (vanishing.deleteFile());
+    EXPECT_FALSE (store.load (resolved));
+
+    EXPECT_EQ (snapshot (processor.parameters), before);
+}
+
+//==============================================================================
+TEST_F (PresetStoreTest, SaveUserPresetRefusesUnusableNamesWithoutTouchingTheDisk)
+{
+    struct Case { juce::String typed; int code; const char* message; };
+    const Case cases[] {
+        { "", 1, "Preset name cannot be empty." },
+        { "  \t ", 1, "Preset name cannot be empty." },
+        { "?*:|", 1, "Preset name cannot be empty." },
+        { "COM1", 1, "Preset name cannot be empty." },
+        { ".tav", 1, "Preset name cannot be empty." },
+        { "a..b", 1, "Invalid user preset path." },
+    };
+
+    const auto filesBefore = nonFactoryFiles();
+
+    for (const auto& c : cases)
+    {
+        juce::String savedName = "stale";
+        juce::File savedFile = root();
+        const auto result = store.saveUserPreset (c.typed, savedName, savedFile);
+        EXPECT_EQ (result.code, c.code) << "'" << c.typed << "'";
+        EXPECT_EQ (result.message, juce::String (c.message)) << "'" << c.typed << "'";
+        EXPECT_TRUE (savedName.isEmpty());
+        EXPECT_EQ (savedFile, juce::File());
+    }
+
+    EXPECT_EQ (nonFactoryFiles(), filesBefore);
+}
+
+TEST_F (PresetStoreTest, SaveFailuresOfTheFileSystemAreReportedAndLeaveTargetsAlone)
+{
+    // Each case is a real failure that also holds when the tests run as root.
+    const auto blocker = root().getChildFile ("NotAFolder");
+    writeText (blocker, "a regular file where a folder must be");
+
+    struct Case { const char* what; juce::File target; int code; };
+    const Case cases[] {
+        { "parent is a regular file", blocker.getChildFile ("x.tav"), 2 },
+        { "path under a regular file", blocker.getChildFile ("a/b/x.tav"), 2 },
+        { "no target at all", juce::File(), 2 },
+        // The process's own /proc folder takes no new files, not even from root
+        // (for whom the permission check passes, so the temporary file fails).
+        { "folder that takes no files", juce::File ("/proc/self/morlith-test.tav"), runningAsRoot() ? 4 : 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = store.save (c.target);
+        EXPECT_EQ (result.code, c.code) << c.what << ": " << result.message;
+        EXPECT_FALSE (c.target.existsAsFile()) << c.what;
+    }
+
+    EXPECT_EQ (blocker.loadFileAsString(), "a regular file where a folder must be");
+
+    // A non-empty folder in the target's place cannot be replaced: code 6,
+    // the folder and its content stay, no temporary file is left behind.
+    const auto occupied = user ("Occupied.tav");
+    writeText (occupied.getChildFile ("keep.txt"), "keep");
+    const auto result = store.save (occupied);
+    EXPECT_EQ (result.code, 6);
+    EXPECT_EQ (result.message, "Failed to replace preset target with temporary file.");
+    EXPECT_EQ (occupied.getChildFile ("keep.txt").loadFileAsString(), "keep");
+    EXPECT_EQ (root().getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+
+    // A name far beyond the file system's limit fails cleanly.
+    const auto overlong = user (juce::String::repeatedString ("x", 5000) + ".tav");
+    EXPECT_EQ (store.resolve ("User/" + juce::String::repeatedString ("x", 5000)), overlong);
+    EXPECT_NE (store.save (overlong).code, 0);
+    EXPECT_FALSE (store.load (overlong));
+}
+
+TEST_F (PresetStoreTest, SaveIntoAReadOnlyFolderIsRefused)
+{
+    if (runningAsRoot())
+        GTEST_SKIP() << "permission bits do not stop root; the root-proof failures are covered by "
+                        "SaveFailuresOfTheFileSystemAreReportedAndLeaveTargetsAlone";
+
+    const auto folder = root().getChildFile ("User/Locked");
+    const auto existing = folder.getChildFile ("Existing.tav");
+    writeText (existing, "old");
+    ASSERT_TRUE (existing.setReadOnly (true));
+    ASSERT_TRUE (folder.setReadOnly (true));
+
+    EXPECT_EQ (store.save (folder.getChildFile ("New.tav")).code, 3);
+    EXPECT_EQ (store.save (existing).code, 3);
+    EXPECT_EQ (existing.loadFileAsString(), "old");
+    EXPECT_FALSE (folder.getChildFile ("New.tav").exists());
+}
+
+TEST_F (PresetStoreTest, DeleteRemovesOnlyUserPresetFiles)
+{
+    juce::String savedName;
+    juce::File savedFile;
+    ASSERT_EQ (store.saveUserPreset ("Mine", savedName, savedFile).code, 0);
+
+    EXPECT_FALSE (store.deleteUserPreset ("Factory/Default"));
+    EXPECT_TRUE (root().getChildFile ("Factory/Default.tav").existsAsFile());
+    EXPECT_FALSE (store.deleteUserPreset ("User/"));
+    EXPECT_FALSE (store.deleteUserPreset ("user/Mine"));
+    EXPECT_FALSE (store.deleteUserPreset ("Mine"));
+    EXPECT_FALSE (store.deleteUserPreset ("User/../Factory/Default"));
+
+    user ("Folder.tav").createDirectory();
+    EXPECT_FALSE (store.deleteUserPreset ("User/Folder"));
+    EXPECT_TRUE (user ("Folder.tav").isDirectory());
+
+    EXPECT_TRUE (store.deleteUserPreset ("User/Mine"));
+    EXPECT_FALSE (savedFile.exists());
+    EXPECT_FALSE (store.deleteUserPreset ("User/Mine"));
+}
+
+TEST (PresetStoreRoot, ComesFromTheEnvironmentOrTheApplicationDataFolder)
+{
+    TemporaryFolder temp;
+    MorlithAudioProcessor processor;
+
+    {
+        const ScopedPresetRoot chosen (temp.folder.getChildFile ("Chosen"));
+        PresetStore store (processor.parameters, "Morlith");
+        EXPECT_EQ (store.rootFolder, temp.folder.getChildFile ("Chosen"));
+        EXPECT_TRUE (store.rootFolder.getChildFile ("Factory/Default.tav").existsAsFile());
+    }
+
+    // Unset (or relative), the root is the platform's folder; only the path is looked at here.
+    {
+        const ScopedPresetRoot relative (juce::String ("relative/path"));
+        const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                  .getChildFile ("Tavrin/Morlith/Presets");
+        EXPECT_EQ (PlatformPaths::presetRootFolder ("Morlith"), expected);
+        EXPECT_EQ (PlatformPaths::presetRootFolder ("../Evil"), juce::File());
+    }
+
+    // Without a usable root the store refuses everything instead of writing elsewhere.
+    PresetStore rootless (processor.parameters, juce::File());
+    EXPECT_EQ (rootless.resolve ("Factory/Default"), juce::File());
+    EXPECT_EQ (rootless.resolveStrict ("User/x"), juce::File());
+    EXPECT_EQ (rootless.userPresetFile ("x"), juce::File());
+    juce::String name;
+    juce::File file;
+    EXPECT_EQ (rootless.saveUserPreset ("x", name, file).code, 1);
+}
