@@ -61,7 +61,7 @@ echo "libraries in $deps_prefix"
 
 # A machine without the Linux build gets the project's own set-up and build first: its
 # packages, the fonts from npm that both builds embed, and the Linux build folder.
-if [[ ! -f $linux_build/CMakeCache.txt ]]; then
+if [[ ! -f $linux_build/CMakeCache.txt || ! -d $repo/node_modules ]]; then
     log "Linux set-up and build (tools/bootstrap.sh build)"
     timed "Linux set-up and build" env MORLITH_BUILD_DIR="$linux_build" "$repo/tools/bootstrap.sh" build
 fi
