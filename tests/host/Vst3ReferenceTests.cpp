@@ -74,6 +74,11 @@ const ProcessCase processCases[] {
 
 const ProcessCase& stateCase = processCases[5];
 
+void PrintTo (const ProcessCase& processCase, std::ostream* out)
+{
+    *out << processCase.name;
+}
+
 /** Sets the plug-in's parameters and lets the host pass them on to its controller. */
 void applySettings (juce::AudioPluginInstance& plugin, const std::vector<Setting>& settings)
 {
