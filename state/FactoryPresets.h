@@ -64,12 +64,12 @@ std::vector<ShippedPreset> shippedPresetList();
     `shippedPresetsUpdateFailed` from the outcome. Any thread. */
 ShippedInstallTallies installShippedPresets (const juce::File& presetRoot, const std::vector<ShippedPreset>& shipped);
 
-/** Trims, turns backslashes into "/", drops leading "/" and folds "//". */
+/** Trims, turns backslashes into "/", drops leading "/" and folds "//". Any thread. */
 juce::String normaliseShippedPath (const juce::String& text);
 
 /** Whether a normalised relative path may be installed: not empty, holds a
     "/", does not end with one, holds neither ".." nor ":", and does not start
-    with "User/". */
+    with "User/". Any thread. */
 bool isAcceptableShippedPath (const juce::String& normalisedPath);
 
 /** Whether the file exists and holds exactly these bytes. Any thread. */

@@ -95,11 +95,12 @@ public:
         thread. */
     bool deleteUserPreset (const juce::String& name);
 
-    /** Every PARAM tree at or under the tree, depth first, in document order. */
+    /** Every PARAM tree at or under the tree, depth first, in document order. Any thread. */
     static void collectParamElements (const juce::ValueTree& tree, juce::Array<juce::ValueTree>& list);
 
     /** Sets each named parameter from the tree's PARAM elements (snapped,
-        notifying the host); returns whether any value was applied. */
+        notifying the host); returns whether any value was applied. The
+        thread that loads (message thread, or the constructing thread). */
     bool applyParamValues (const juce::ValueTree& tree);
 
     /** Larger preset files are refused without being parsed. */

@@ -2,7 +2,25 @@
 
 #include "state/PlatformPaths.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <unistd.h>
+
+/** A new folder in the temporary directory whose name no other process or
+    thread can pick at the same time (the process ID and a counter are in it). */
+inline juce::File createUniqueTemporaryFolder (const juce::String& prefix)
+{
+    static std::atomic<int> counter { 0 };
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    for (;;)
+    {
+        const auto folder = temp.getChildFile (prefix + "-" + juce::String ((int) ::getpid()) + "-" + juce::String (++counter));
+
+        if (! folder.exists() && folder.createDirectory().wasOk())
+            return folder;
+    }
+}
 
 /** For the life of the program, points MORLITH_PRESET_ROOT at a fresh
     temporary folder (removed at exit), unless the variable is already set (by
@@ -16,8 +34,7 @@ struct TemporaryPresetRoot
         if (const char* existing = std::getenv (PlatformPaths::presetRootVariable); existing != nullptr && *existing != 0)
             return;
 
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (folderName, {}, false);
-        folder.createDirectory();
+        folder = createUniqueTemporaryFolder (folderName);
         ::setenv (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -6,11 +6,13 @@
 #include "state/FactoryPresets.h"
 #include "state/PlatformPaths.h"
 #include "state/PresetStore.h"
+#include "tests/support/TemporaryPresetRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 namespace PresetTestSupport
@@ -18,12 +20,7 @@ namespace PresetTestSupport
 /** A fresh, empty folder for one test, removed with everything in it afterwards. */
 struct TemporaryFolder
 {
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("morlith-preset-test", {}, false))
-    {
-        folder.createDirectory();
-    }
+    TemporaryFolder() : folder (createUniqueTemporaryFolder ("morlith-preset-test")) {}
 
     ~TemporaryFolder()
     {
