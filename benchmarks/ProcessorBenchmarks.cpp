@@ -4,30 +4,102 @@
 
 namespace
 {
-/** One stereo block through the processor at its default settings. */
-void processDefaultBlock (benchmark::State& state)
-{
-    const auto blockSize = static_cast<int> (state.range (0));
-    MorlithAudioProcessor processor;
-    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
-    processor.prepareToPlay (48000.0, blockSize);
+using namespace ParamIDs;
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+enum Case { defaults = 0, everyStage = 1, everyFilterRamping = 2 };
+
+void setRaw (MorlithAudioProcessor& p, LayoutIndex index, float value)
+{
+    p.rawParameterValues[(size_t) index]->store (value);
+}
+
+/** Two sets of filter-relevant values; case (c) alternates between them every
+    block, so that every one of them ramps in every block. */
+void setFilterValues (MorlithAudioProcessor& p, bool second)
+{
+    setRaw (p, iBassFrequency, second ? 140.0f : 45.0f);
+    setRaw (p, iBassDrive, second ? 85.0f : 30.0f);
+    setRaw (p, iBassAmplitude, second ? 90.0f : 20.0f);
+    setRaw (p, iMainDriveFrequency, second ? 6000.0f : 900.0f);
+    setRaw (p, iMainDriveQ, second ? 80.0f : 20.0f);
+    setRaw (p, iMainDriveSaturation, second ? 70.0f : 10.0f);
+    p.setTuningLimit (second ? 220.0f : 120.0f);
+    p.setTuningHpRatio (second ? 1.8f : 0.7f);
+    p.setTuningLpRatio (second ? 9.0f : 4.0f);
+}
+
+/** One stereo block after another through the processor; the range arguments
+    are the case, the block size and the sample rate. Reports the time per
+    sample and channel and the real-time factor (audio time / CPU time). */
+void processBlocks (benchmark::State& state)
+{
+    const auto kind = (Case) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto sampleRate = (double) state.range (2);
+
+    MorlithAudioProcessor processor;
+
+    if (kind == everyStage)
+    {
+        setRaw (processor, iKem, 70.0f);
+        setRaw (processor, iClipMode, 2.0f);
+        setRaw (processor, iMsDelayForPhase, 3.0f);
+        setRaw (processor, iWetPolarity, 1.0f);
+        setRaw (processor, iTrafoOn, 1.0f);
+        setRaw (processor, iBassAmplitude, 50.0f);
+        setRaw (processor, iBassDrive, 60.0f);
+        setRaw (processor, iMainDriveSaturation, 50.0f);
+        processor.setV3Enabled (true);
+    }
+    else if (kind == everyFilterRamping)
+    {
+        setRaw (processor, iKem, 50.0f);
+    }
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
     juce::Random random (1);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, 0.5f * std::sin (0.01f * (float) i + (float) c) + 0.2f * (random.nextFloat() - 0.5f));
+
+    juce::MidiBuffer midi;
+    bool second = false;
 
     for (auto _ : state)
     {
+        if (kind == everyFilterRamping)
+            setFilterValues (processor, second = ! second);
+
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+            buffer.copyFrom (c, 0, input, c, 0, blockSize);
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
     }
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    const auto samples = (double) state.iterations() * blockSize;
+    state.counters["ns/sample/ch"] = benchmark::Counter (samples * 2.0 * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void cases (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "case", "block", "rate" });
+
+    for (int kind : { defaults, everyStage, everyFilterRamping })
+    {
+        for (int block : { 32, 512, 4096 })
+            b->Args ({ kind, block, 48000 });
+
+        b->Args ({ kind, 512, 96000 });
+    }
 }
 } // namespace
 
-BENCHMARK (processDefaultBlock)->Arg (512);
+BENCHMARK (processBlocks)->Apply (cases);

@@ -1,8 +1,20 @@
 # Sanitizer builds: MORLITH_SANITIZER=address gives AddressSanitizer with
-# UndefinedBehaviorSanitizer, MORLITH_SANITIZER=thread gives ThreadSanitizer.
-# The flags apply to every target of the build, JUCE's modules included, so
-# that the instrumented code and the framework agree on their layout.
-if(MORLITH_SANITIZER STREQUAL "address")
+# UndefinedBehaviorSanitizer, MORLITH_SANITIZER=thread gives ThreadSanitizer,
+# MORLITH_FUZZ=ON gives libFuzzer's coverage with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang only; the fuzz targets add the fuzzer's
+# own main when they link). The flags apply to every target of the build,
+# JUCE's modules included, so that the instrumented code and the framework
+# agree on their layout.
+if(MORLITH_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "MORLITH_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    if(NOT MORLITH_SANITIZER STREQUAL "")
+        message(FATAL_ERROR "MORLITH_FUZZ brings its own sanitizers; leave MORLITH_SANITIZER empty")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(MORLITH_SANITIZER STREQUAL "address")
     set(_morlith_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(MORLITH_SANITIZER STREQUAL "thread")
     set(_morlith_san_flags -fsanitize=thread -fno-omit-frame-pointer)

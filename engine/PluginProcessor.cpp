@@ -23,6 +23,10 @@ MorlithAudioProcessor::MorlithAudioProcessor()
 
     parameterChangePending.store (false);
 
+    // The first coefficient update computes every set.
+    lastCoefficientInputs.fill (std::numeric_limits<float>::quiet_NaN());
+    lastCoefficientInputs[0] = 0.0f;
+
     // The preset store creates the preset folders and brings the factory
     // presets up to date; then "Factory/Default" goes into the live parameters.
     presetStore = std::make_unique<PresetStore> (parameters, "Morlith");
@@ -78,33 +82,7 @@ MorlithAudioProcessor::~MorlithAudioProcessor()
 //==============================================================================
 const juce::String MorlithAudioProcessor::getName() const { return "Morlith"; }
 
-void MorlithAudioProcessor::prepareToPlay (double, int)
-{
-    const juce::ScopedLock sl (stateLock);
-
-    // The first prepare gives an empty inactive set the live parameters,
-    // unless a host state restored the sets first.
-    if (! setsInitialised)
-    {
-        auto& inactive = slotBlocks[isStateA.load() ? 1u : 0u];
-
-        if (inactive.isEmpty())
-            captureLiveStateToBlock (inactive);
-
-        setsInitialised = true;
-    }
-}
-
-void MorlithAudioProcessor::releaseResources()
-{
-    cancelPendingUpdate();
-}
-
-void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    const juce::ScopedNoDenormals noDenormals;
-    // The signal chain runs here; until then audio passes through unchanged.
-}
+// prepareToPlay and releaseResources: DspPrepare.cpp; processBlock: SignalChain.cpp.
 
 double MorlithAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool MorlithAudioProcessor::acceptsMidi() const { return false; }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Biquad.h"
+#include "DspCurves.h"
 #include "MessageThreadPoller.h"
 #include "ParameterIds.h"
 #include "state/PresetStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -94,21 +97,44 @@ public:
     static double quantiseForCompare (const juce::String& parameterID, double value);
 
     //==============================================================================
-    // Parameter sets A and B (implemented with the host state)
+    // Parameter sets A and B. Each of these takes stateLock for its whole
+    // run (formatBaseline expects it held); they are called on the message
+    // thread, the host's state thread and from prepareToPlay. Set indices
+    // outside 0..1 are clamped.
 
+    /** Writes the live parameters, without bypassOn, into the block. */
     void captureLiveStateToBlock (juce::MemoryBlock& block);
+    /** Makes a set block's values the live parameters, keeping the live
+        bypass; a block that isParamStateBlock refuses is ignored. */
     void applyBlockToLiveState (const juce::MemoryBlock& block);
+    /** Switch the active set: the left set keeps the live values in its
+        block, the other set's block becomes live (an empty one leaves the
+        live values). Preset names, changed flags and baselines stay. */
     void selectSlotA();
     void selectSlotB();
+    /** The set as a block (the live values for the active set). False, with
+        out emptied, when the set has no valid block. */
     bool writeSlotToBlock (int set, juce::MemoryBlock& out);
+    /** Replaces the set (and the live values when it is active) by a valid
+        parameter block; false, changing nothing, for any other block. */
     bool restoreSlotFromBlock (int set, const juce::MemoryBlock& block);
+    /** Every parameter but bypass to its default, "Factory/Default", clean,
+        with the defaults as baseline. */
     bool resetSlotToDefault (int set);
+    /** Copies one set with its preset information onto the other; copying a
+        set onto itself changes nothing and succeeds. */
     bool copySlot (int from, int to);
+    /** Stores a set's preset name ("Factory/Default" when empty), changed
+        flag (only with a baseline) and 17 baseline values clamped to 0..1. */
     void setSlotPresetInfo (int set, const juce::String& presetName, bool dirty, bool hasBaseline,
                             const std::vector<float>& baseline);
+    /** The set's 17 baseline values, in tracked order. */
     void getSlotBaseline (int set, std::vector<float>& out);
+    /** A non-empty block that decodes to a morlithParams tree holding only
+        valid PARAM elements (the rules every stored set passes). */
     bool isParamStateBlock (const juce::MemoryBlock& block);
-    /** Only with stateLock held. */
+    /** The set's baseline as 17 comma-separated values with 9 decimals.
+        Only with stateLock held. */
     juce::String formatBaseline (int set);
 
     //==============================================================================
@@ -185,13 +211,65 @@ public:
     /** Only ever taken while stateLock is held. */
     juce::CriticalSection presetPathLock;
 
-    // DSP state: filters, coefficient sets and limiter state.
+    // DSP state: filters, coefficient sets and limiter state. Audio thread
+    // and prepareToPlay only.
+    using Filter = morlith::dsp::BiquadStage;
+    using CoefficientSet = juce::dsp::IIR::Coefficients<float>::Ptr;
+    /** One filter per channel (0, 1), both on the same coefficient set. */
+    using FilterPair = std::array<Filter, 2>;
+
+    /** highPass20, highPass12, flatShelf220, lowBandPass, topLowPass. */
+    std::array<FilterPair, 5> lowDriveBand;
+    /** highPass20, highPass12, flatShelf220, highBandPass, topLowPass. */
+    std::array<FilterPair, 5> highBand;
+    /** resoHighPass, resoPeak. */
+    std::array<FilterPair, 2> resoFilters;
+    /** gritBandPass, gritHighPass12, gritHighPass, gritLowPass. */
+    std::array<FilterPair, 4> gritFilters;
+
+    /** The twelve shared coefficient sets; the variable ones are rewritten in place. */
+    CoefficientSet highPass20, highPass12, flatShelf220, topLowPass, gritHighPass12;
+    CoefficientSet lowBandPass, highBandPass, resoHighPass, resoPeak, gritBandPass, gritHighPass, gritLowPass;
+
+    /** The variable sets in update order, with the key each was last computed for. */
+    enum VariableSet { lowBandPassSet, highBandPassSet, resoHighPassSet, resoPeakSet,
+                       gritBandPassSet, gritHighPassSet, gritLowPassSet, numVariableSets };
+    std::array<std::array<float, 4>, numVariableSets> coefficientKeys {};
+    bool coefficientsInitialised = false;
+    /** sample rate, lowFrequency, lowDriveDb, resoQ, resoPeakDb, highFrequency,
+        highQ, highDriveDb, tuningLimit, tuningHpRatio, tuningLpRatio */
+    std::array<float, 11> lastCoefficientInputs {};
+
+    std::array<float, 2> limiterGain { 1.0f, 1.0f };
+    float limiterRelease = 0.0f;
+    int lastLimiterMode = -1;
+    float lastReleaseSampleRate = 0.0f;
 
     std::array<std::atomic<float>, 2> outputLevelDb {};
     std::atomic<juce::uint32> meterBlockCounter { 0 };
     std::atomic<bool> v3Enabled { false };
 
-    // DSP state: drift phases, mixer, ramps and delay line.
+    // DSP state: drift phases, mixer, ramps and delay line. Audio thread and
+    // prepareToPlay only.
+    std::array<juce::uint32, 2> driftPhase { 0xCAFEBABEu, 0xFACE1234u };
+
+    int preparedBlockLimit = 0;
+    /** The sample rate of the last prepare; used while the framework reports none. */
+    double preparedSampleRate = 0.0;
+    juce::dsp::DryWetMixer<float> dryWetMixer;
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    Smoother inputGainSmooth, outputGainSmooth, preGainDbSmooth, postGainDbSmooth;
+    Smoother lowFrequencySmooth, resoQSmooth, resoPeakDbSmooth, resoTrimDbSmooth;
+    Smoother lowDriveDbSmooth, lowMakeupDbSmooth, lowMixSmooth, gritSmooth;
+    Smoother tuningDriveSmooth, tuningMixSmooth, tuningLimitSmooth, tuningHpRatioSmooth,
+             tuningLpRatioSmooth, tuningBiasSmooth;
+    Smoother highFrequencySmooth, highQSmooth, highDriveDbSmooth, highMakeupDbSmooth, highMixSmooth;
+    Smoother trafoSmooth, polaritySmooth { 1.0f }, delaySamplesSmooth, globalMixSmooth;
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> wetDelay;
+    int delayCapacity = 0;
+    Smoother limiterOnSmooth, limiterReleaseSmooth;
 
     std::atomic<float> tuningDrive { 100.0f };
     std::atomic<float> tuningMix { 100.0f };
@@ -201,9 +279,64 @@ public:
     std::atomic<float> tuningBias { 0.18f };
     std::atomic<bool> bassResoPostDrive { true };
 
-    // DSP state: curve caches.
+    // DSP state: curve caches (audio thread only): each curve or power is
+    // evaluated only when its input changed.
+    morlith::dsp::CurveCache inputGainCache, outputGainCache, resoGainCache, lowDriveCurveCache,
+        highDriveCurveCache, preGainCache, postGainCache, resoTrimGainCache, lowDriveGainCache,
+        lowMakeupGainCache, gritDriveGainCache, highDriveGainCache, highMakeupGainCache;
 
 private:
+    /** The value every smoother follows, from the raw parameter values and
+        the settings. Through the curve caches when `caches` is true. */
+    struct SmootherTargets
+    {
+        float inputGain, outputGain, preDb, postDb, lowFrequency, resoQ, resoPeakDb, resoTrimDb,
+              lowDriveDb, lowMakeupDb, lowMix, grit, tuningDrive, tuningMix, tuningLimit,
+              tuningHpRatio, tuningLpRatio, tuningBias, highFrequency, highQ, highDriveDb,
+              highMakeupDb, highMix, trafo, polarity, delaySamples, globalMix, limiterOn;
+        int limiterMode;
+    };
+
+    SmootherTargets computeSmootherTargets (float sampleRate, bool caches) noexcept;
+
+    /** Rewrites the variable coefficient sets in place when their inputs
+        moved; audio thread or prepareToPlay. */
+    void updateCoefficients (float sampleRate, float lowFrequency, float lowDriveDb, float resoQ,
+                             float resoPeakDb, float highFrequency, float highQ, float highDriveDb,
+                             float tuningLimit, float tuningHpRatio, float tuningLpRatio) noexcept;
+
+    /** Per-sample gains and weights shared by both channels. */
+    struct SampleGains
+    {
+        float trafoWeight, gritWeight, gritDriveGain, gritBias, resoTrimGain;
+        float lowDriveGain, lowMakeupGain, lowMix, highDriveGain, highMakeupGain, highMix;
+        bool lowActive, highActive;
+    };
+
+    // Per-sample stages of the chain, for channel 0 or 1 (audio thread).
+    static float applyTrafo (float x, float weight) noexcept;
+    float processGritBand (size_t channel, float x, const SampleGains&) noexcept;
+    float processLowSection (size_t channel, float y, const SampleGains&, bool resoPostDrive) noexcept;
+    float processLowDriveBand (size_t channel, float y, const SampleGains&) noexcept;
+    float processResonance (size_t channel, float y, const SampleGains&) noexcept;
+    float processHighBand (size_t channel, float y, const SampleGains&) noexcept;
+
+    /** The signal chain from the block targets to the output gain. */
+    void processChain (juce::AudioBuffer<float>&, int numChannels) noexcept;
+
+    // The output stages, in the order the block runs them (audio thread).
+    void applyLimiter (juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void applyDrift (juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void applyDelayAndPolarity (juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void applyDryWetMix (juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void publishLevels (const juce::AudioBuffer<float>&, int numChannels) noexcept;
+
+    /** Advances a phase and reads the interpolated waveform of that channel. */
+    float driftLfo (size_t channel) noexcept;
+    static float driftShape (float x, float m) noexcept;
+
+    friend struct DspTestAccess;
+
     /** The display-precision comparison for tracked parameter i, using the
         cached parameter object (no lookup by ID on the audio thread). */
     bool trackedValuesMatch (int trackedIndex, float a, float b) const;

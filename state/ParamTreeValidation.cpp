@@ -59,12 +59,6 @@ float toFloatSaturating (double value) noexcept
     return static_cast<float> (juce::jlimit (-maxFloat, maxFloat, value));
 }
 
-double defaultRealValue (const juce::RangedAudioParameter& parameter)
-{
-    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue());
-    return parameter.getNormalisableRange().snapToLegalValue (parameter.convertFrom0to1 (normalised));
-}
-
 struct ChildChecker
 {
     const juce::AudioProcessorValueTreeState& state;
@@ -117,6 +111,12 @@ struct ChildChecker
     }
 };
 } // namespace
+
+double defaultRealValue (const juce::RangedAudioParameter& parameter)
+{
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue());
+    return parameter.getNormalisableRange().snapToLegalValue (parameter.convertFrom0to1 (normalised));
+}
 
 bool parseStrictNumber (const juce::String& text, double& out)
 {

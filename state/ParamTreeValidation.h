@@ -34,3 +34,7 @@ bool normaliseParamTree (juce::ValueTree& tree,
 /** Sets the value of the tree's child with this id, appending a PARAM child
     when there is none. */
 void setParamValue (juce::ValueTree& tree, const juce::String& parameterID, double value);
+
+/** A parameter's default in real units: its default normalised value clamped
+    to 0..1, converted with its range and snapped to a legal value. */
+double defaultRealValue (const juce::RangedAudioParameter& parameter);

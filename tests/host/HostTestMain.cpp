@@ -1,4 +1,5 @@
 #include "Vst3Reference.h"
+#include "support/TemporaryPresetRoot.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -8,6 +9,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    const TemporaryPresetRoot presetRoot; // read by the loaded plug-in in this process
     const juce::ScopedJuceInitialiser_GUI juce;
 
     auto& reference = morlith::vst3host::Vst3Reference::get();

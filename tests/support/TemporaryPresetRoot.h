@@ -29,13 +29,17 @@ inline juce::File createUniqueTemporaryFolder (const juce::String& prefix)
     installs its presets there and none touches the user's preset folder. */
 struct TemporaryPresetRoot
 {
-    explicit TemporaryPresetRoot (const char* folderName)
+    explicit TemporaryPresetRoot (const char* folderName = "morlith-test-presets")
     {
         if (const char* existing = std::getenv (PlatformPaths::presetRootVariable); existing != nullptr && *existing != 0)
             return;
 
         folder = createUniqueTemporaryFolder (folderName);
+       #ifdef _WIN32 // the host tests' Windows build, run under Wine
+        _putenv_s (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8());
+       #else
         ::setenv (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8(), 1);
+       #endif
     }
 
     ~TemporaryPresetRoot()

@@ -4,7 +4,8 @@
 #   1. set-up: cross compiler, Wine, static libpng/libjpeg (tools/windows/build-deps.sh)
 #   2. the Windows module and the Windows build of the VST3 host tests (build-win/)
 #   3. the Linux module and host tests (build/; tools/bootstrap.sh sets it up first when it is
-#      missing); their run records the reference
+#      missing): the plug-in's in-process output for the host comparison, and what the Linux
+#      module shows a host (parameter texts, state)
 #   4. the host tests under Wine (fresh prefix, virtual display), compared with the reference
 #
 # Usage: tools/windows/build-and-test.sh [--build-only]
@@ -32,7 +33,9 @@ jobs="${MORLITH_WIN_JOBS:-$default_jobs}"
 module_rel=plugin/Morlith_artefacts/Release/VST3/Morlith.vst3
 win_module="$win_build/$module_rel/Contents/x86_64-win/Morlith.vst3"
 win_tests="$win_build/tests/host/MorlithHostTests_artefacts/Release/MorlithHostTests.exe"
+win_reference_writer="$win_build/tests/host/MorlithHostReference.exe"
 linux_tests="$linux_build/tests/host/MorlithHostTests_artefacts/Release/MorlithHostTests"
+linux_reference_writer="$linux_build/tests/host/MorlithHostReference"
 results="$win_build/wine-test"
 
 log() { printf '\n== %s\n' "$*"; }
@@ -78,7 +81,7 @@ configure_windows() {
     fi
     cmake -S "$repo" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
         -DMORLITH_WIN_DEPS_PREFIX="$deps_prefix" >/dev/null
-    cmake --build "$win_build" -j "$jobs" --target Morlith_VST3 MorlithHostTests
+    cmake --build "$win_build" -j "$jobs" --target Morlith_VST3 MorlithHostTests MorlithHostReference
 }
 
 # Windows system DLLs the module may import; the C and C++ runtimes are linked in statically.
@@ -124,13 +127,17 @@ cleanup() {
 trap cleanup EXIT
 
 build_linux_reference() {
-    cmake --build "$linux_build" -j "$jobs" --target Morlith_VST3 MorlithHostTests
+    cmake -S "$repo" -B "$linux_build" >/dev/null # picks up targets added since it was configured
+    cmake --build "$linux_build" -j "$jobs" --target Morlith_VST3 MorlithHostTests MorlithHostReference
 }
 
 record_linux_reference() {
     mkdir -p "$results"
-    # A preset folder of its own, never the user's.
-    HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" MORLITH_PRESET_ROOT="$linux_home/presets" \
+    # Preset folders of their own, never the user's.
+    HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" \
+        "$linux_reference_writer" "$results/linux-in-process.output"
+    HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" \
+    MORLITH_HOST_REFERENCE_FILE="$results/linux-in-process.output" \
     MORLITH_VST3_REFERENCE_OUT="$results/linux.reference" \
         xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_tests" --gtest_brief=1
 }
@@ -157,9 +164,14 @@ wine_boot() {
 }
 
 wine_tests() {
-    rm -f "$results/window.png"
+    rm -f "$results/window.png" "$results/windows-in-process.output"
+    # The Windows build's own in-process output: the module must match it exactly.
+    xvfb-run -a -s "-screen 0 1280x1024x24" timeout --kill-after=10 "$wine_timeout" \
+        "$wine" "$win_reference_writer" "$(windows_path "$results/windows-in-process.output")"
     MORLITH_VST3_MODULE="$(windows_path "$win_module")" \
     MORLITH_VST3_REFERENCE_IN="$(windows_path "$results/linux.reference")" \
+    MORLITH_HOST_REFERENCE_FILE="$(windows_path "$results/windows-in-process.output")" \
+    MORLITH_HOST_LINUX_REFERENCE_FILE="$(windows_path "$results/linux-in-process.output")" \
     MORLITH_VST3_WINDOW_SNAPSHOT="$(windows_path "$results/window.png")" \
         xvfb-run -a -s "-screen 0 1280x1024x24" \
         timeout --kill-after=10 "$wine_timeout" "$wine" "$win_tests" 2>&1 | tee "$results/wine-host-tests.log"

@@ -1,0 +1,280 @@
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+using namespace morlith::dsp;
+
+namespace
+{
+using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+// Ramp lengths: the single-precision constants widened to double, so that
+// 0.02 s at 44100 Hz gives 881 steps and 0.01 s gives 440.
+constexpr double rampDefault = (double) 0.023f;
+constexpr double rampTuning  = (double) 0.02f;
+constexpr double rampTrafo   = (double) 0.01f;
+constexpr double rampPolarity = (double) 0.05f;
+
+constexpr double delaySeconds = 0.006;
+constexpr int maximumDelayCapacity = 8192;
+constexpr int delayLineHeadroom = 8;
+
+float variableFrequency (float value, float lowest, float sampleRate) noexcept
+{
+    return value < lowest ? lowest : juce::jmin (value, 0.45f * sampleRate);
+}
+
+/** An input moved: either value non-finite, or they differ by more than the threshold. */
+bool inputMoved (float value, float last, float threshold) noexcept
+{
+    if (! std::isfinite (value) || ! std::isfinite (last))
+        return true;
+
+    return std::abs (value - last) > threshold;
+}
+} // namespace
+
+MorlithAudioProcessor::SmootherTargets MorlithAudioProcessor::computeSmootherTargets (float fs, bool caches) noexcept
+{
+    auto raw = [this] (ParamIDs::LayoutIndex index) { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); };
+    auto viaCache = [caches] (CurveCache& cache, float input, auto curve) { return caches ? cache.get (input, curve) : curve (input); };
+
+    const auto headroom = raw (ParamIDs::iHeadroom);
+    const auto bassAmplitude = raw (ParamIDs::iBassAmplitude);
+    const auto bassDrive = raw (ParamIDs::iBassDrive) / 100.0f;
+    const auto mainDriveSaturation = raw (ParamIDs::iMainDriveSaturation) / 100.0f;
+    const auto mainDriveFrequency = raw (ParamIDs::iMainDriveFrequency);
+    const auto mode = (int) raw (ParamIDs::iClipMode);
+
+    SmootherTargets t {};
+    t.inputGain = viaCache (inputGainCache, raw (ParamIDs::iInputGain), decibelsToGain);
+    t.outputGain = viaCache (outputGainCache, raw (ParamIDs::iOutputGain), decibelsToGain);
+    t.preDb = headroomPreDb (headroom);
+    t.postDb = headroomPostDb (headroom);
+    t.lowFrequency = clampTo (raw (ParamIDs::iBassFrequency), 10.0f, 240.0f);
+    t.resoQ = viaCache (resoGainCache, bassAmplitude, resoGain);
+    t.resoPeakDb = clampTo (bassAmplitude, 0.0f, 100.0f) / 100.0f * 6.0f;
+    t.resoTrimDb = resoTrimDb (bassAmplitude);
+    t.lowDriveDb = viaCache (lowDriveCurveCache, bassDrive, lowDriveCurveDb);
+    t.lowMakeupDb = lowMakeupDb (bassDrive);
+    t.lowMix = clampTo (raw (ParamIDs::iBassDriveAmount), 0.0f, 1.0f);
+    t.grit = clampTo (raw (ParamIDs::iKem) / 100.0f, 0.0f, 1.0f);
+    t.tuningDrive = clampTo (tuningDrive.load (std::memory_order_relaxed) / 100.0f, 0.0f, 4.0f);
+    t.tuningMix = clampTo (tuningMix.load (std::memory_order_relaxed) / 100.0f, 0.0f, 4.0f);
+    t.tuningLimit = clampTo (tuningLimit.load (std::memory_order_relaxed), 10.0f, 500.0f);
+    t.tuningHpRatio = clampTo (tuningHpRatio.load (std::memory_order_relaxed), 0.5f, 2.0f);
+    t.tuningLpRatio = clampTo (tuningLpRatio.load (std::memory_order_relaxed), 3.0f, 10.0f);
+    t.tuningBias = clampTo (tuningBias.load (std::memory_order_relaxed), 0.0f, 0.5f);
+    t.highFrequency = mainDriveFrequency < 20.0f ? 20.0f : juce::jmin (mainDriveFrequency, 0.45f * fs);
+    t.highQ = highWidthToQ (raw (ParamIDs::iMainDriveQ));
+    t.highDriveDb = viaCache (highDriveCurveCache, mainDriveSaturation, highDriveCurveDb);
+    t.highMakeupDb = highMakeupDb (mainDriveSaturation);
+    t.highMix = clampTo (raw (ParamIDs::iMainDriveAmount), 0.0f, 1.0f);
+    t.trafo = raw (ParamIDs::iTrafoOn) > 0.5f ? 1.0f : 0.0f;
+    t.polarity = raw (ParamIDs::iWetPolarity) > 0.5f ? -1.0f : 1.0f;
+    t.delaySamples = clampTo (raw (ParamIDs::iMsDelayForPhase) * 0.001f * fs, 0.0f, (float) delayCapacity);
+    t.globalMix = raw (ParamIDs::iBypassOn) > 0.5f ? 0.0f : raw (ParamIDs::iGlobalMix) / 100.0f;
+    t.limiterMode = mode;
+    t.limiterOn = mode != 0 ? 1.0f : 0.0f;
+    return t;
+}
+
+void MorlithAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const juce::ScopedLock sl (stateLock);
+
+    // The first prepare gives an empty inactive set the live parameters,
+    // unless a host state restored the sets first.
+    if (! setsInitialised)
+    {
+        auto& inactive = slotBlocks[isStateA.load() ? 1u : 0u];
+
+        if (inactive.isEmpty())
+            captureLiveStateToBlock (inactive);
+
+        setsInitialised = true;
+    }
+
+    preparedBlockLimit = juce::jmax (maximumExpectedSamplesPerBlock, minimumBlockLimit);
+    preparedSampleRate = sampleRate;
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockLimit, 2 };
+
+    auto resetAll = [] (auto& group) { for (auto& pair : group) for (auto& filter : pair) filter.reset(); };
+    resetAll (lowDriveBand);
+    resetAll (highBand);
+    resetAll (resoFilters);
+    resetAll (gritFilters);
+
+    const auto fs = (float) sampleRate;
+    // The delay capacity is needed by the delay formula, so it is worked out first.
+    delayCapacity = juce::jlimit (0, maximumDelayCapacity, (int) std::ceil (sampleRate * delaySeconds));
+    const auto v = computeSmootherTargets (fs, false);
+
+    // The mixer starts at the current mix: without this it would ramp from
+    // whatever proportion it had before (fully wet on the first prepare),
+    // so a prepare while bypassed would fade in the processed signal.
+    dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    dryWetMixer.setWetLatency (0.0f);
+    dryWetMixer.prepare (spec);
+    dryWetMixer.setWetMixProportion (clampTo (v.globalMix, 0.0f, 1.0f));
+    dryWetMixer.reset();
+
+    // The coefficient sets, made anew by the framework's factories.
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    const auto lowBandFrequency = variableFrequency (v.lowFrequency, 10.0f, fs);
+    const auto gritBase = juce::jmin (v.tuningLimit, v.lowFrequency, 0.25f * fs);
+
+    highPass20 = Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f);
+    highPass12 = Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f);
+    flatShelf220 = Coefficients::makeLowShelf (sampleRate, 220.0f, 0.707f, 1.0f);
+    topLowPass = Coefficients::makeLowPass (sampleRate, juce::jmin (0.49f * fs, 20000.0f), 0.7f);
+    gritHighPass12 = Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f);
+    lowBandPass = Coefficients::makeBandPass (sampleRate, lowBandFrequency, lowBandQ (v.lowDriveDb));
+    highBandPass = Coefficients::makeBandPass (sampleRate, variableFrequency (v.highFrequency, 20.0f, fs),
+                                               clampTo (v.highQ, 0.23f, 2.3f));
+    resoHighPass = Coefficients::makeHighPass (sampleRate, lowBandFrequency, clampTo (v.resoQ, 0.707f, 20.0f));
+    resoPeak = Coefficients::makePeakFilter (sampleRate, lowBandFrequency, 1.0f,
+                                             v.resoPeakDb < 0.0f ? 1.0f : std::pow (10.0f, clampTo (v.resoPeakDb, 0.0f, 6.0f) / 20.0f));
+    gritBandPass = Coefficients::makeBandPass (sampleRate, gritBase, 1.2f);
+    gritHighPass = Coefficients::makeHighPass (sampleRate, variableFrequency (clampTo (v.tuningHpRatio, 0.5f, 2.0f) * gritBase, 30.0f, fs), 0.707f);
+    gritLowPass = Coefficients::makeLowPass (sampleRate, variableFrequency (clampTo (v.tuningLpRatio, 3.0f, 10.0f) * gritBase, 140.0f, fs), 0.707f);
+
+    const std::array<CoefficientSet*, 5> lowDriveSets { &highPass20, &highPass12, &flatShelf220, &lowBandPass, &topLowPass };
+    const std::array<CoefficientSet*, 5> highSets { &highPass20, &highPass12, &flatShelf220, &highBandPass, &topLowPass };
+    const std::array<CoefficientSet*, 2> resoSets { &resoHighPass, &resoPeak };
+    const std::array<CoefficientSet*, 4> gritSets { &gritBandPass, &gritHighPass12, &gritHighPass, &gritLowPass };
+
+    auto assign = [] (auto& group, const auto& sets)
+    {
+        for (size_t stage = 0; stage < group.size(); ++stage)
+            for (auto& filter : group[stage])
+            {
+                filter.coefficients = *sets[stage];
+                filter.reset();
+            }
+    };
+
+    assign (lowDriveBand, lowDriveSets);
+    assign (highBand, highSets);
+    assign (resoFilters, resoSets);
+    assign (gritFilters, gritSets);
+
+    limiterGain = { 1.0f, 1.0f };
+
+    struct Ramp { Smoother* smoother; double seconds; float value; };
+    const Ramp ramps[] {
+        { &inputGainSmooth, rampDefault, v.inputGain },       { &outputGainSmooth, rampDefault, v.outputGain },
+        { &preGainDbSmooth, rampDefault, v.preDb },           { &postGainDbSmooth, rampDefault, v.postDb },
+        { &lowFrequencySmooth, rampDefault, v.lowFrequency }, { &resoQSmooth, rampDefault, v.resoQ },
+        { &resoPeakDbSmooth, rampDefault, v.resoPeakDb },     { &resoTrimDbSmooth, rampDefault, v.resoTrimDb },
+        { &lowDriveDbSmooth, rampDefault, v.lowDriveDb },     { &lowMakeupDbSmooth, rampDefault, v.lowMakeupDb },
+        { &lowMixSmooth, rampDefault, v.lowMix },             { &gritSmooth, rampDefault, v.grit },
+        { &tuningDriveSmooth, rampTuning, v.tuningDrive },    { &tuningMixSmooth, rampTuning, v.tuningMix },
+        { &tuningLimitSmooth, rampTuning, v.tuningLimit },    { &tuningHpRatioSmooth, rampTuning, v.tuningHpRatio },
+        { &tuningLpRatioSmooth, rampTuning, v.tuningLpRatio }, { &tuningBiasSmooth, rampTuning, v.tuningBias },
+        { &highFrequencySmooth, rampDefault, v.highFrequency }, { &highQSmooth, rampDefault, v.highQ },
+        { &highDriveDbSmooth, rampDefault, v.highDriveDb },   { &highMakeupDbSmooth, rampDefault, v.highMakeupDb },
+        { &highMixSmooth, rampDefault, v.highMix },           { &trafoSmooth, rampTrafo, v.trafo },
+        { &polaritySmooth, rampPolarity, v.polarity },        { &globalMixSmooth, rampDefault, v.globalMix },
+    };
+
+    for (const auto& r : ramps)
+    {
+        r.smoother->reset (sampleRate, r.seconds);
+        r.smoother->setCurrentAndTargetValue (r.value);
+    }
+
+    for (auto* s : { &delaySamplesSmooth, &limiterOnSmooth, &limiterReleaseSmooth })
+        s->reset (sampleRate, rampDefault);
+
+    wetDelay.setMaximumDelayInSamples (delayCapacity + delayLineHeadroom);
+    wetDelay.prepare (spec);
+    wetDelay.reset();
+    delaySamplesSmooth.setCurrentAndTargetValue (v.delaySamples);
+
+    limiterRelease = limiterReleaseCoefficient (v.limiterMode, fs);
+    lastLimiterMode = v.limiterMode;
+    lastReleaseSampleRate = fs;
+    limiterOnSmooth.setCurrentAndTargetValue (v.limiterOn);
+    limiterReleaseSmooth.setCurrentAndTargetValue (limiterRelease);
+
+    coefficientsInitialised = false;
+    lastCoefficientInputs.fill (notANumber);
+    lastCoefficientInputs[0] = 0.0f;
+    updateCoefficients (fs, lowFrequencySmooth.getCurrentValue(), lowDriveDbSmooth.getCurrentValue(),
+                        resoQSmooth.getCurrentValue(), resoPeakDbSmooth.getCurrentValue(),
+                        highFrequencySmooth.getCurrentValue(), highQSmooth.getCurrentValue(),
+                        highDriveDbSmooth.getCurrentValue(), tuningLimitSmooth.getCurrentValue(),
+                        tuningHpRatioSmooth.getCurrentValue(), tuningLpRatioSmooth.getCurrentValue());
+}
+
+void MorlithAudioProcessor::releaseResources()
+{
+    cancelPendingUpdate();
+    refreshRequested.store (false);
+}
+
+void MorlithAudioProcessor::updateCoefficients (float sampleRate, float lowFrequency, float lowDriveDb, float resoQ,
+                                                float resoPeakDb, float highFrequency, float highQ, float highDriveDb,
+                                                float tuningLimitHz, float tuningHp, float tuningLp) noexcept
+{
+    const std::array<float, 11> inputs { sampleRate, lowFrequency, lowDriveDb, resoQ, resoPeakDb, highFrequency,
+                                         highQ, highDriveDb, tuningLimitHz, tuningHp, tuningLp };
+    static constexpr std::array<float, 11> thresholds { 0.5f, 0.05f, 0.01f, 0.005f, 0.01f, 0.1f,
+                                                        0.005f, 0.01f, 0.1f, 0.0005f, 0.0005f };
+    bool moved = false;
+
+    for (size_t i = 0; i < inputs.size() && ! moved; ++i)
+        moved = inputMoved (inputs[i], lastCoefficientInputs[i], thresholds[i]);
+
+    if (! moved)
+        return;
+
+    lastCoefficientInputs = inputs;
+
+    const auto fs = sampleRate;
+    const auto sr = (double) sampleRate;
+    const auto lowBandFrequency = variableFrequency (lowFrequency, 10.0f, fs);
+    const auto highBandFrequency = variableFrequency (highFrequency, 20.0f, fs);
+    const auto gritBase = juce::jmin (tuningLimitHz, lowFrequency, 0.25f * fs);
+    const auto gritHighFrequency = variableFrequency (clampTo (tuningHp, 0.5f, 2.0f) * gritBase, 30.0f, fs);
+    const auto gritLowFrequency = variableFrequency (clampTo (tuningLp, 3.0f, 10.0f) * gritBase, 140.0f, fs);
+    const auto peakGain = resoPeakDb < 0.0f ? 1.0f : std::pow (10.0f, clampTo (resoPeakDb, 0.0f, 6.0f) / 20.0f);
+
+    enum class Design { bandPass, highPass, lowPass, peak };
+    struct Update { VariableSet index; CoefficientSet* set; Design design; float frequency, q, gain; };
+    const Update updates[] {
+        { lowBandPassSet,  &lowBandPass,  Design::bandPass, lowBandFrequency,  lowBandQ (lowDriveDb), 0.0f },
+        { highBandPassSet, &highBandPass, Design::bandPass, highBandFrequency, clampTo (highQ, 0.23f, 2.3f), 0.0f },
+        { resoHighPassSet, &resoHighPass, Design::highPass, lowBandFrequency,  clampTo (resoQ, 0.707f, 20.0f), 0.0f },
+        { resoPeakSet,     &resoPeak,     Design::peak,     lowBandFrequency,  1.0f, peakGain },
+        { gritBandPassSet, &gritBandPass, Design::bandPass, gritBase,          1.2f, 0.0f },
+        { gritHighPassSet, &gritHighPass, Design::highPass, gritHighFrequency, 0.707f, 0.0f },
+        { gritLowPassSet,  &gritLowPass,  Design::lowPass,  gritLowFrequency,  0.707f, 0.0f },
+    };
+
+    for (const auto& u : updates)
+    {
+        const std::array<float, 4> key { sampleRate, u.frequency, u.q, u.gain };
+        auto& stored = coefficientKeys[(size_t) u.index];
+
+        if (coefficientsInitialised && key == stored)
+            continue;
+
+        auto& set = **u.set;
+
+        switch (u.design)
+        {
+            case Design::bandPass: set = ArrayCoefficients::makeBandPass (sr, u.frequency, u.q); break;
+            case Design::highPass: set = ArrayCoefficients::makeHighPass (sr, u.frequency, u.q); break;
+            case Design::lowPass:  set = ArrayCoefficients::makeLowPass (sr, u.frequency, u.q); break;
+            case Design::peak:     set = ArrayCoefficients::makePeakFilter (sr, u.frequency, u.q, u.gain); break;
+        }
+
+        stored = key;
+    }
+
+    coefficientsInitialised = true;
+}

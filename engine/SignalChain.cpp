@@ -1,0 +1,358 @@
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+using namespace morlith::dsp;
+
+namespace
+{
+/** One smoother as the sample loop sees it: stepped only while it ramps,
+    otherwise holding its block-start value. */
+struct Track
+{
+    Track (MorlithAudioProcessor::Smoother& s, bool stepped) noexcept
+        : smoother (s), ramps (stepped), value (s.getCurrentValue()) {}
+
+    void step() noexcept
+    {
+        if (ramps)
+            value = smoother.getNextValue();
+    }
+
+    MorlithAudioProcessor::Smoother& smoother;
+    const bool ramps;
+    float value;
+};
+
+/** Scales every processed channel by a gain that moves linearly from a to b over the block. */
+void applyBlockRamp (juce::AudioBuffer<float>& buffer, int numChannels, float a, float b) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* data = buffer.getWritePointer (c);
+
+        if (a == b)
+        {
+            juce::FloatVectorOperations::multiply (data, a, numSamples);
+            continue;
+        }
+
+        const auto difference = b - a;
+
+        for (int i = 0; i < numSamples; ++i)
+            data[i] *= a + (float) i * difference / (float) numSamples;
+    }
+}
+
+float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float limit) noexcept
+{
+    return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
+         * (clampTo (tuningMixScale, 0.0f, 4.0f) * 1.1f);
+}
+} // namespace
+
+void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto totalChannels = buffer.getNumChannels();
+
+    if (preparedBlockLimit < 1 || numSamples <= 0 || totalChannels <= 0)
+        return;
+
+    for (int c = 2; c < totalChannels; ++c)
+        buffer.clear (c, 0, numSamples);
+
+    const auto numChannels = juce::jmin (totalChannels, 2);
+
+    if (numSamples > preparedBlockLimit)
+    {
+        // Sub-blocks refer to the host's memory; the channels from 2 on are
+        // already silent, so the sub-blocks carry only the processed two.
+        for (int start = 0; start < numSamples;)
+        {
+            const auto length = juce::jmin (numSamples - start, preparedBlockLimit);
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
+            processBlock (part, midi);
+            start += length;
+        }
+
+        return;
+    }
+
+    const auto driftOn = v3Enabled.load (std::memory_order_relaxed);
+
+    processChain (buffer, numChannels);
+    applyLimiter (buffer, numChannels);
+
+    if (driftOn)
+        applyDrift (buffer, numChannels);
+
+    applyDelayAndPolarity (buffer, numChannels);
+    applyDryWetMix (buffer, numChannels);
+    publishLevels (buffer, numChannels);
+}
+
+void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
+    const auto fs = (float) rate;
+
+    // Block targets, read once for the whole block.
+    const auto t = computeSmootherTargets (fs, true);
+    const auto resoPostDrive = bassResoPostDrive.load (std::memory_order_relaxed);
+
+    inputGainSmooth.setTargetValue (t.inputGain);
+    outputGainSmooth.setTargetValue (t.outputGain);
+    preGainDbSmooth.setTargetValue (t.preDb);
+    postGainDbSmooth.setTargetValue (t.postDb);
+    lowFrequencySmooth.setTargetValue (t.lowFrequency);
+    resoQSmooth.setTargetValue (t.resoQ);
+    resoPeakDbSmooth.setTargetValue (t.resoPeakDb);
+    resoTrimDbSmooth.setTargetValue (t.resoTrimDb);
+    lowDriveDbSmooth.setTargetValue (t.lowDriveDb);
+    lowMakeupDbSmooth.setTargetValue (t.lowMakeupDb);
+    lowMixSmooth.setTargetValue (t.lowMix);
+    gritSmooth.setTargetValue (t.grit);
+    tuningDriveSmooth.setTargetValue (t.tuningDrive);
+    tuningMixSmooth.setTargetValue (t.tuningMix);
+    tuningLimitSmooth.setTargetValue (t.tuningLimit);
+    tuningHpRatioSmooth.setTargetValue (t.tuningHpRatio);
+    tuningLpRatioSmooth.setTargetValue (t.tuningLpRatio);
+    tuningBiasSmooth.setTargetValue (t.tuningBias);
+    highFrequencySmooth.setTargetValue (t.highFrequency);
+    highQSmooth.setTargetValue (t.highQ);
+    highDriveDbSmooth.setTargetValue (t.highDriveDb);
+    highMakeupDbSmooth.setTargetValue (t.highMakeupDb);
+    highMixSmooth.setTargetValue (t.highMix);
+    trafoSmooth.setTargetValue (t.trafo);
+    polaritySmooth.setTargetValue (t.polarity);
+    delaySamplesSmooth.setTargetValue (t.delaySamples);
+    globalMixSmooth.setTargetValue (t.globalMix);
+    limiterOnSmooth.setTargetValue (t.limiterOn);
+
+    if (t.limiterMode != lastLimiterMode || std::abs (fs - lastReleaseSampleRate) > 0.5f)
+    {
+        limiterRelease = limiterReleaseCoefficient (t.limiterMode, fs);
+        limiterReleaseSmooth.setTargetValue (limiterRelease);
+        lastLimiterMode = t.limiterMode;
+        lastReleaseSampleRate = fs;
+    }
+
+    // The dry signal as the host delivered it, then the input gain.
+    dryWetMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (buffer.getArrayOfReadPointers(),
+                                                                    (size_t) numChannels, (size_t) numSamples));
+    {
+        const auto a = inputGainSmooth.getCurrentValue();
+        const auto b = inputGainSmooth.skip (numSamples);
+        applyBlockRamp (buffer, numChannels, a, b);
+    }
+
+    // The tuning smoothers run per sample only while grit can be heard.
+    const auto tuningNeeded = gritSmooth.isSmoothing() || gritSmooth.getCurrentValue() > activityThreshold
+                           || gritSmooth.getTargetValue() > activityThreshold;
+
+    Track pre (preGainDbSmooth, preGainDbSmooth.isSmoothing());
+    Track post (postGainDbSmooth, postGainDbSmooth.isSmoothing());
+    Track lowFrequency (lowFrequencySmooth, lowFrequencySmooth.isSmoothing());
+    Track resoQ (resoQSmooth, resoQSmooth.isSmoothing());
+    Track resoPeakDb (resoPeakDbSmooth, resoPeakDbSmooth.isSmoothing());
+    Track resoTrimDb (resoTrimDbSmooth, resoTrimDbSmooth.isSmoothing());
+    Track lowDriveDb (lowDriveDbSmooth, lowDriveDbSmooth.isSmoothing());
+    Track lowMakeupDb (lowMakeupDbSmooth, lowMakeupDbSmooth.isSmoothing());
+    Track lowMix (lowMixSmooth, lowMixSmooth.isSmoothing());
+    Track grit (gritSmooth, gritSmooth.isSmoothing());
+    Track tDrive (tuningDriveSmooth, tuningNeeded && tuningDriveSmooth.isSmoothing());
+    Track tMix (tuningMixSmooth, tuningNeeded && tuningMixSmooth.isSmoothing());
+    Track tLimit (tuningLimitSmooth, tuningNeeded && tuningLimitSmooth.isSmoothing());
+    Track tHp (tuningHpRatioSmooth, tuningNeeded && tuningHpRatioSmooth.isSmoothing());
+    Track tLp (tuningLpRatioSmooth, tuningNeeded && tuningLpRatioSmooth.isSmoothing());
+    Track tBias (tuningBiasSmooth, tuningNeeded && tuningBiasSmooth.isSmoothing());
+    Track highFrequency (highFrequencySmooth, highFrequencySmooth.isSmoothing());
+    Track highQ (highQSmooth, highQSmooth.isSmoothing());
+    Track highDriveDb (highDriveDbSmooth, highDriveDbSmooth.isSmoothing());
+    Track highMakeupDb (highMakeupDbSmooth, highMakeupDbSmooth.isSmoothing());
+    Track highMix (highMixSmooth, highMixSmooth.isSmoothing());
+    Track trafo (trafoSmooth, trafoSmooth.isSmoothing());
+
+    const auto filterRamps = lowFrequencySmooth.isSmoothing() || lowDriveDbSmooth.isSmoothing()
+                          || resoQSmooth.isSmoothing() || resoPeakDbSmooth.isSmoothing()
+                          || highFrequencySmooth.isSmoothing() || highQSmooth.isSmoothing()
+                          || highDriveDbSmooth.isSmoothing() || tuningLimitSmooth.isSmoothing()
+                          || tuningHpRatioSmooth.isSmoothing() || tuningLpRatioSmooth.isSmoothing();
+
+    if (! tuningNeeded)
+        for (auto* s : { &tuningDriveSmooth, &tuningMixSmooth, &tuningLimitSmooth,
+                         &tuningHpRatioSmooth, &tuningLpRatioSmooth, &tuningBiasSmooth })
+            s->skip (numSamples);
+
+    const auto anyRamp = filterRamps || pre.ramps || post.ramps || resoTrimDb.ramps || lowMakeupDb.ramps
+                      || lowMix.ramps || grit.ramps || tDrive.ramps || tMix.ramps || tBias.ramps
+                      || highMakeupDb.ramps || highMix.ramps || trafo.ramps;
+
+    // Block gains from the block-start values.
+    const auto preGainBlock = preGainCache.get (pre.value, decibelsToGain);
+    const auto postGainBlock = postGainCache.get (post.value, decibelsToGain);
+    const auto trimGainBlock = resoTrimGainCache.get (resoTrimDb.value, decibelsToGain);
+    const auto lowOn = lowMix.value > activityThreshold;
+    const auto lowDriveGainBlock = lowOn ? lowDriveGainCache.get (lowDriveDb.value, decibelsToGain) : 1.0f;
+    const auto lowMakeupGainBlock = lowOn ? lowMakeupGainCache.get (lowMakeupDb.value, decibelsToGain) : 1.0f;
+    const auto gritOn = grit.value > activityThreshold;
+    const auto gritDriveGainBlock = gritOn ? gritDriveGainCache.get (gritDriveCurveDb (grit.value, tDrive.value), decibelsToGain) : 1.0f;
+    const auto gritWeightBlock = gritOn ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value) : 0.0f;
+    const auto highOn = highMix.value > activityThreshold;
+    const auto highDriveGainBlock = highOn ? highDriveGainCache.get (highDriveDb.value, decibelsToGain) : 1.0f;
+    const auto highMakeupGainBlock = highOn ? highMakeupGainCache.get (highMakeupDb.value, decibelsToGain) : 1.0f;
+
+    if (! filterRamps)
+        updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                            highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value, tLp.value);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto lowDriveGainRamps = lowDriveDb.ramps || lowMix.ramps;
+    const auto lowMakeupGainRamps = lowMakeupDb.ramps || lowMix.ramps;
+    const auto gritDriveRamps = grit.ramps || tDrive.ramps;
+    const auto gritWeightRamps = grit.ramps || tMix.ramps || lowFrequency.ramps || tLimit.ramps;
+    const auto highDriveGainRamps = highDriveDb.ramps || highMix.ramps;
+    const auto highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
+
+    SampleGains g {};
+    auto preGain = preGainBlock;
+    auto postGain = postGainBlock;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (anyRamp)
+        {
+            for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
+                                 &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
+                                 &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
+                track->step();
+
+            preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
+            postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+
+            if (filterRamps && i % coefficientUpdateInterval == 0)
+                updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                                    highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
+                                    tLp.value);
+        }
+
+        g.trafoWeight = trafo.value;
+        g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
+
+        g.lowActive = lowMix.value > activityThreshold;
+        g.lowMix = lowMix.value;
+        g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (lowDriveDb.value) : lowDriveGainBlock);
+        g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (lowMakeupDb.value) : lowMakeupGainBlock);
+
+        if (grit.value > activityThreshold)
+        {
+            g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (grit.value, tDrive.value)) : gritDriveGainBlock;
+            g.gritWeight = gritWeightRamps ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value)
+                                           : gritWeightBlock;
+        }
+        else
+        {
+            g.gritDriveGain = 1.0f;
+            g.gritWeight = 0.0f;
+        }
+
+        g.gritBias = tBias.value;
+
+        g.highActive = highMix.value > activityThreshold;
+        g.highMix = highMix.value;
+        g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
+        g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
+
+        const auto outputScale = postGain * postTrim;
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            auto x = channels[c][i];
+
+            if (! std::isfinite (x))
+                x = 0.0f;
+
+            x = applyTrafo (x * preGain, g.trafoWeight);
+            auto y = x + processGritBand (c, x, g);
+            y = processLowSection (c, y, g, resoPostDrive);
+            y = processHighBand (c, y, g);
+            channels[c][i] = y * outputScale;
+        }
+    }
+
+    if (! trafo.ramps)
+        trafoSmooth.skip (numSamples);
+
+    {
+        const auto a = outputGainSmooth.getCurrentValue();
+        const auto b = outputGainSmooth.skip (numSamples);
+        applyBlockRamp (buffer, numChannels, a, b);
+    }
+}
+
+//==============================================================================
+float MorlithAudioProcessor::applyTrafo (float x, float weight) noexcept
+{
+    if (! (weight > activityThreshold))
+        return x;
+
+    return x + weight * (morlith::dsp::tanh (x * trafoDrive) * trafoDriveInv - x);
+}
+
+float MorlithAudioProcessor::processGritBand (size_t c, float x, const SampleGains& g) noexcept
+{
+    if (! (g.gritWeight > activityThreshold))
+        return 0.0f;
+
+    const auto d = gritFilters[0][c].processSample (x) * g.gritDriveGain;
+    auto s = morlith::dsp::tanh (d + g.gritBias * d * d);
+    s = gritFilters[1][c].processSample (s);
+    s = gritFilters[2][c].processSample (s);
+    s = gritFilters[3][c].processSample (s);
+    return s * g.gritWeight;
+}
+
+float MorlithAudioProcessor::processLowSection (size_t c, float y, const SampleGains& g, bool resoPostDrive) noexcept
+{
+    if (resoPostDrive)
+        return processResonance (c, processLowDriveBand (c, y, g), g);
+
+    return processLowDriveBand (c, processResonance (c, y, g), g);
+}
+
+float MorlithAudioProcessor::processResonance (size_t c, float y, const SampleGains& g) noexcept
+{
+    return resoFilters[1][c].processSample (resoFilters[0][c].processSample (y)) * g.resoTrimGain;
+}
+
+float MorlithAudioProcessor::processLowDriveBand (size_t c, float y, const SampleGains& g) noexcept
+{
+    if (! g.lowActive)
+        return y;
+
+    auto b = lowDriveBand[0][c].processSample (y * bandInputScale);
+    b = lowDriveBand[1][c].processSample (b * g.lowDriveGain);
+    b = lowDriveBand[2][c].processSample (b);
+    b = lowDriveBand[3][c].processSample (b);
+    b = lowDriveBand[4][c].processSample (b);
+    return y + morlith::dsp::tanh (b) * bandOutputScale * g.lowMakeupGain * g.lowMix;
+}
+
+float MorlithAudioProcessor::processHighBand (size_t c, float y, const SampleGains& g) noexcept
+{
+    if (! g.highActive)
+        return y;
+
+    auto h = highBand[0][c].processSample (y * bandInputScale);
+    h = highBand[1][c].processSample (h * g.highDriveGain);
+    h = highBand[2][c].processSample (h);
+    h = highBand[3][c].processSample (h);
+    h = highBand[4][c].processSample (h);
+    return y + morlith::dsp::tanh (h) * bandOutputScale * g.highMakeupGain * g.highMix;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** Careful readers for stored data that a host or a file hands the plug-in.
+
+    The framework's XML parser recurses once per nesting level, expands
+    entities declared in a document type declaration without any limit, and
+    reads past the end of its text when that text is not valid UTF-8 or ends
+    inside a character reference. A damaged or hostile document could so
+    exhaust the stack or the memory of the host or read beyond its buffer.
+    These readers refuse such text before the parser sees it; the plug-in's
+    own documents are never affected. Stateless; any thread. */
+
+/** The most element openings accepted in one stored XML text. The
+    plug-in's own documents hold a few dozen at most; the parser's recursion
+    can never go deeper than this count. */
+inline constexpr int maxStoredXmlElements = 256;
+
+/** Whether the text may be handed to the framework's XML parser: it is
+    valid UTF-8, every "&" begins a complete reference ending in ";", it holds
+    no document type declaration, and at most maxStoredXmlElements element
+    openings (every "<" not followed by "/" counts, so the count can only be
+    too high, never too low). */
+bool isSafeXmlText (const juce::String& text);
+
+/** The framework's juce::parseXML, after isSafeXmlText; null when refused or
+    unparsable. */
+std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
+
+/** Reads the framework's binary-XML wrapper (the magic number, the length of
+    the text, the UTF-8 text) exactly as AudioProcessor::getXmlFromBinary
+    does, after the text passed isSafeXmlText. Null for a null pointer, a
+    negative size, a wrong header, refused text or unparsable XML. */
+std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes);
+
+/** Decodes the framework's memory-block base-64 text (the byte count in
+    decimal, ".", then the encoded bytes, as MemoryBlock::toBase64Encoding
+    writes it) with MemoryBlock::fromBase64Encoding, which reads the count
+    with no limit and allocates it before decoding. So the count must be plain
+    decimal digits, and the text after the dot must hold enough characters to
+    fill it: a damaged count can never ask for more memory than the text
+    itself takes. Returns false, leaving out untouched, for any other text. */
+bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& out);

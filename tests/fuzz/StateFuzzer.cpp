@@ -1,0 +1,130 @@
+// Fuzzes the host-state restore: every input is handed to setStateInformation
+// of a processor that holds a known state. Whatever the input, the processor
+// must then save a well-formed blob, and restoring that blob must give the
+// same bytes again.
+
+#include "FuzzSupport.h"
+#include "state/StoredXml.h"
+#include "support/StateTestHelpers.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+using namespace statetest;
+
+namespace
+{
+/** Both sets filled, B active, named, one changed, bypass on. */
+const juce::MemoryBlock& startingState()
+{
+    static const auto blob = []
+    {
+        MorlithAudioProcessor p;
+        setReal (p, ParamIDs::inputGain, 3.0f);
+        p.prepareToPlay (48000.0, 256);
+        p.selectSlotB();
+        setReal (p, ParamIDs::bassFrequency, 120.0f);
+        setReal (p, ParamIDs::bypassOn, 1.0f);
+        p.setSlotPresetInfo (0, "User/Alpha", true, true, std::vector<float> (17, 0.25f));
+        p.setSlotPresetInfo (1, "Factory/Beta", false, true, std::vector<float> (17, 0.75f));
+        return save (p);
+    }();
+
+    return blob;
+}
+
+std::vector<juce::MemoryBlock> seeds()
+{
+    std::vector<juce::MemoryBlock> result { startingState() };
+
+    MorlithAudioProcessor fresh; // set B still empty
+    result.push_back (save (fresh));
+
+    restore (fresh, startingState());
+    fresh.selectSlotA();
+    result.push_back (save (fresh));
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (result.back().getData(), (int) result.back().getSize()))
+    {
+        xml->removeChildElement (xml->getChildByName ("UI"), true);
+        juce::MemoryBlock withoutUi;
+        juce::AudioProcessor::copyXmlToBinary (*xml, withoutUi);
+        result.push_back (withoutUi);
+    }
+
+    return result;
+}
+
+bool isFlag (const juce::XmlElement& e, const char* name)
+{
+    const auto value = e.getStringAttribute (name);
+    return value == "0" || value == "1";
+}
+
+/** The layout every saved blob has, whatever was restored before. */
+void checkSavedBlob (MorlithAudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    fuzz::require (blob.getSize() > 9 && blob[blob.getSize() - 1] == 0, "a saved blob ends with a zero byte");
+    fuzz::require (juce::ByteOrder::littleEndianInt (blob.begin() + 4) == blob.getSize() - 9, "a saved blob states its length");
+
+    const auto state = readBinaryXml (blob.getData(), (int) blob.getSize());
+    fuzz::require (state != nullptr && state->hasTagName ("morlithState"), "a saved blob is a morlithState document");
+
+    for (auto* flag : { "isStateA", "uiShortcutsEnabled", "bassResoPostDrive", "globalBypassOn" })
+        fuzz::require (isFlag (*state, flag), "the saved flags are 0 or 1");
+
+    fuzz::require (state->getNumChildElements() == 3, "a saved state has STATE_A, STATE_B and UI");
+
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto* element = state->getChildElement (s);
+        fuzz::require (element->hasTagName (s == 0 ? "STATE_A" : "STATE_B"), "the sets come first, A then B");
+
+        juce::MemoryBlock block;
+        fuzz::require (decodeBase64Block (element->getAllSubText(), block), "a saved set decodes");
+        fuzz::require (p.isParamStateBlock (block), "both saved sets are valid after a restore");
+    }
+
+    const auto* ui = state->getChildByName ("UI");
+    fuzz::require (ui != nullptr && ui->getNumAttributes() == 10, "the UI element has its ten attributes");
+
+    for (auto* flag : { "dirtyA", "dirtyB", "hasBaselineA", "hasBaselineB" })
+        fuzz::require (isFlag (*ui, flag), "the saved set flags are 0 or 1");
+
+    for (auto* name : { "baselineA01", "baselineB01" })
+    {
+        const auto tokens = juce::StringArray::fromTokens (ui->getStringAttribute (name), ",", {});
+        fuzz::require (tokens.size() == 17, "a saved baseline has 17 values");
+
+        for (const auto& token : tokens)
+        {
+            const auto value = token.getDoubleValue();
+            fuzz::require (token.length() == 11 && value >= 0.0 && value <= 1.0, "a saved baseline value is 0..1 with 9 decimals");
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    return fuzz::initialise (seeds);
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > (std::size_t) std::numeric_limits<int>::max())
+        return -1;
+
+    auto& p = fuzz::environment().processor;
+    restore (p, startingState());
+
+    p.setStateInformation (data, (int) size);
+
+    const auto saved = save (p);
+    checkSavedBlob (p, saved);
+
+    restore (p, saved);
+    fuzz::require (save (p) == saved, "restoring a saved blob and saving again gives the same bytes");
+    return 0;
+}

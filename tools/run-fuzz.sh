@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in their own build folder, then runs each target
+# for a bounded time from seeds it writes itself. Fails on any crash, leak,
+# hang, sanitizer report or broken invariant; the input that did it is kept
+# under <build>/fuzz-artifacts.
+#
+#   tools/run-fuzz.sh [seconds per target, default 30]
+#
+# MORLITH_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${MORLITH_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+seconds="${1:-30}"
+jobs="$(nproc)"
+targets=(MorlithFuzzState MorlithFuzzParamTree)
+
+cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORLITH_FUZZ=ON \
+      -DMORLITH_BUILD_TESTS=OFF -DMORLITH_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+status=0
+mkdir -p "$build_dir/fuzz-artifacts"
+
+for target in "${targets[@]}"; do
+    binary="$build_dir/tests/fuzz/$target"
+    corpus="$build_dir/fuzz-corpus/$target"
+    rm -rf "$corpus"
+    MORLITH_FUZZ_WRITE_SEEDS="$corpus" "$binary"
+
+    echo "== $target for ${seconds} s"
+    if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+                   -print_final_stats=1 -artifact_prefix="$build_dir/fuzz-artifacts/$target-" "$corpus"; then
+        echo "!! $target failed; the input is in $build_dir/fuzz-artifacts" >&2
+        status=1
+    fi
+done
+
+exit "$status"
