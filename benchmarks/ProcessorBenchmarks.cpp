@@ -83,9 +83,12 @@ void processBlocks (benchmark::State& state)
     }
 
     const auto samples = (double) state.iterations() * blockSize;
-    state.counters["ns/sample/ch"] = benchmark::Counter (samples * 2.0 * 1.0e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+    // An inverted rate prints with a unit of seconds; scaled by 1e-9 it reads
+    // as nanoseconds per sample and channel. The real-time factor is audio
+    // time over processing time.
+    state.counters["ns_per_sample_channel"] = benchmark::Counter (samples * 2.0 * 1.0e-9,
+                                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
 }
 
 void cases (benchmark::internal::Benchmark* b)

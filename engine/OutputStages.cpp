@@ -1,5 +1,6 @@
 #include "DriftWaveforms.h"
 #include "PluginProcessor.h"
+#include "StereoKernel.h"
 
 #include <cmath>
 
@@ -97,6 +98,36 @@ float MorlithAudioProcessor::driftShape (float x, float m) noexcept
 void MorlithAudioProcessor::applyDrift (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     auto* const* channels = buffer.getArrayOfWritePointers();
+
+#if MORLITH_STEREO_KERNEL
+    if (numChannels == 2)
+    {
+        // Both channels side by side, with the same operations as driftShape.
+        using namespace morlith::dsp::stereo;
+        auto* left = channels[0];
+        auto* right = channels[1];
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto m0 = driftLfo (0);
+            const auto m1 = driftLfo (1);
+            const auto m = _mm_set_ps (0.0f, 0.0f, m1, m0);
+            const auto x = _mm_set_ps (0.0f, 0.0f, right[i], left[i]);
+            const auto a = _mm_mul_ps (broadcast (driftBiasDepth), m);
+            const auto b = _mm_add_ps (broadcast (1.012f), _mm_mul_ps (broadcast (0.006f), m));
+            const auto t0 = tanh2 (_mm_mul_ps (a, b));
+            const auto t1 = tanh2 (_mm_mul_ps (b, _mm_add_ps (a, x)));
+            const auto slope = _mm_mul_ps (b, _mm_sub_ps (broadcast (1.0f), _mm_mul_ps (t0, t0)));
+            const auto ratio = _mm_div_ps (_mm_sub_ps (t1, t0), _mm_max_ps (slope, broadcast (driftSlopeFloor)));
+            alignas (16) float out[4];
+            _mm_store_ps (out, _mm_add_ps (x, _mm_mul_ps (broadcast (driftBlend), _mm_sub_ps (ratio, x))));
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+
+        return;
+    }
+#endif
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (size_t c = 0; c < (size_t) numChannels; ++c)

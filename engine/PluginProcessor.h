@@ -279,6 +279,14 @@ public:
     std::atomic<float> tuningBias { 0.18f };
     std::atomic<bool> bassResoPostDrive { true };
 
+    /** Scratch signals of the chain's block-wise path: both channels side by
+        side, four floats per sample, for up to chainChunk samples. */
+    static constexpr int chainChunk = 256;
+    alignas (16) std::array<float, 4 * chainChunk> chainMain {}, chainBand {};
+    /** Every sample's gains for a chunk of a block in which values ramp. */
+    static constexpr int chainGainFields = 13;
+    alignas (16) std::array<float, chainGainFields * chainChunk> chainGains {};
+
     // DSP state: curve caches (audio thread only): each curve or power is
     // evaluated only when its input changed.
     morlith::dsp::CurveCache inputGainCache, outputGainCache, resoGainCache, lowDriveCurveCache,

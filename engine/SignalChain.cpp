@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "StereoKernel.h"
 
 #include <cmath>
 
@@ -51,6 +52,170 @@ float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float
     return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
          * (clampTo (tuningMixScale, 0.0f, 4.0f) * 1.1f);
 }
+#if MORLITH_STEREO_KERNEL
+using morlith::dsp::stereo::Stage;
+using morlith::dsp::stereo::Vec;
+using morlith::dsp::stereo::broadcast;
+using morlith::dsp::stereo::skewed;
+using morlith::dsp::stereo::tanh2;
+
+/** Where the block-wise passes take their gains from: one value per field
+    for the whole block, or one per sample of a chunk. */
+enum GainField { gPre, gTrafo, gGritGain, gBias, gGritWeight, gTrim, gLowDrive, gLowMakeup, gLowMix,
+                 gHighDrive, gHighMakeup, gHighMix, gOut, numGainFields };
+
+struct FixedGains
+{
+    Vec v[numGainFields];
+    forcedinline Vec get (int field, int) const noexcept { return v[field]; }
+};
+
+struct ChunkGains
+{
+    const float* base; // numGainFields rows of MorlithAudioProcessor::chainChunk values
+    forcedinline Vec get (int field, int s) const noexcept
+    {
+        return _mm_load1_ps (base + field * MorlithAudioProcessor::chainChunk + s);
+    }
+};
+
+/** Which stages run; the same for every sample a pass covers. */
+struct ChainFlags
+{
+    bool trafo, grit, low, high;
+    bool operator== (const ChainFlags& o) const noexcept { return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high; }
+};
+
+/** The chain over up to chainChunk samples, pass by pass (input and Trafo,
+    grit, LOW section, HI band, output): each pass runs over all the samples
+    before the next, and inside a pass each sample goes through the pass's
+    ops in order, one op per iteration (see skewed). The operations and their
+    order per sample are those of the sample-by-sample path. */
+template <typename Source>
+void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, ChainFlags flags, bool resoPostDrive,
+                   Vec* main, Vec* band) noexcept
+{
+    auto* low = stages;
+    auto* high = stages + 5;
+    auto* reso = stages + 10;
+    auto* gritStages = stages + 12;
+
+    const auto largest = broadcast (std::numeric_limits<float>::max());
+    const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    // Each pass works on local copies of its stages, so that their states can
+    // stay in registers (the scratch signals could otherwise alias them).
+    auto bandPass = [main, band, n, &src] (Stage* stageMemory, int driveField, int makeupField, int mixField)
+    {
+        std::array<Stage, 5> st { stageMemory[0], stageMemory[1], stageMemory[2], stageMemory[3], stageMemory[4] };
+        const Stage::Fixed c[5] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed(), st[4].fixed() };
+        skewed<6> (n, [&] (auto op, int s)
+        {
+            constexpr int j = decltype (op)::value;
+
+            if constexpr (j == 0)
+                band[s] = st[0].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[0]);
+            else if constexpr (j == 1)
+                band[s] = st[1].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[1]);
+            else if constexpr (j < 5)
+                band[s] = st[j].processFixed (band[s], c[j]);
+            else
+                main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tanh2 (band[s]),
+                                                                                   broadcast (bandOutputScale)),
+                                                                       src.get (makeupField, s)),
+                                                           src.get (mixField, s)));
+        });
+
+        std::copy (st.begin(), st.end(), stageMemory);
+    };
+
+    auto resonance = [main, band, reso, n, &src]
+    {
+        std::array<Stage, 2> st { reso[0], reso[1] };
+        const Stage::Fixed c[2] { st[0].fixed(), st[1].fixed() };
+        skewed<2> (n, [&] (auto op, int s)
+        {
+            if constexpr (decltype (op)::value == 0)
+                band[s] = st[0].processFixed (main[s], c[0]);
+            else
+                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
+        });
+
+        std::copy (st.begin(), st.end(), reso);
+    };
+
+    for (int s = 0; s < n; ++s)
+    {
+        auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
+        x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
+
+        if (flags.trafo)
+            x = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s),
+                                           _mm_sub_ps (_mm_mul_ps (tanh2 (_mm_mul_ps (x, broadcast (trafoDrive))),
+                                                                   broadcast (trafoDriveInv)), x)));
+
+        main[s] = flags.grit ? x : _mm_add_ps (x, _mm_setzero_ps());
+    }
+
+    if (flags.grit)
+    {
+        std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
+        const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
+        skewed<6> (n, [&] (auto op, int s)
+        {
+            constexpr int j = decltype (op)::value;
+
+            if constexpr (j == 0)
+            {
+                band[s] = st[0].processFixed (main[s], c[0]);
+            }
+            else if constexpr (j == 1)
+            {
+                const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
+                band[s] = tanh2 (_mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d)));
+            }
+            else if constexpr (j < 5)
+            {
+                band[s] = st[j - 1].processFixed (band[s], c[j - 1]);
+            }
+            else
+            {
+                main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], src.get (gGritWeight, s)));
+            }
+        });
+
+        std::copy (st.begin(), st.end(), gritStages);
+    }
+
+    if (resoPostDrive)
+    {
+        if (flags.low)
+            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
+
+        resonance();
+    }
+    else
+    {
+        resonance();
+
+        if (flags.low)
+            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
+    }
+
+    if (flags.high)
+        bandPass (high, gHighDrive, gHighMakeup, gHighMix);
+
+    for (int s = 0; s < n; ++s)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_mul_ps (main[s], src.get (gOut, s)));
+        l[s] = out[0];
+
+        if (r != nullptr)
+            r[s] = out[1];
+    }
+}
+#endif
 } // namespace
 
 void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -221,27 +386,29 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
     const auto highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
 
     SampleGains g {};
+    auto numSamplesPerSample = numSamples;
     auto preGain = preGainBlock;
     auto postGain = postGainBlock;
 
-    for (int i = 0; i < numSamples; ++i)
+#if MORLITH_STEREO_KERNEL
+    // Both channels run side by side in one register; the filter states
+    // are held per block and go back to the filters after it.
+    std::array<Stage, 16> stages;
     {
-        if (anyRamp)
-        {
-            for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
-                                 &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
-                                 &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
-                track->step();
+        size_t k = 0;
+        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
+                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
+                             &resoFilters[0], &resoFilters[1],
+                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
+            stages[k++].load (*group);
+    }
+    const auto stereoBuffer = numChannels > 1;
+    auto* const left = channels[0];
+    auto* const right = stereoBuffer ? channels[1] : nullptr;
+#endif
 
-            preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
-            postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
-
-            if (filterRamps && i % coefficientUpdateInterval == 0)
-                updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                                    highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
-                                    tLp.value);
-        }
-
+    auto computeGains = [&]
+    {
         g.trafoWeight = trafo.value;
         g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
 
@@ -268,6 +435,117 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
         g.highMix = highMix.value;
         g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
         g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
+    };
+
+    // Sample i of a block in which values ramp: the ramps' next values, the
+    // gains from them, and the coefficients every 16 samples.
+    auto advanceSample = [&] (int i)
+    {
+        for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
+                             &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
+                             &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
+            track->step();
+
+        preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
+        postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+
+        if (filterRamps && i % coefficientUpdateInterval == 0)
+            updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                                highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
+                                tLp.value);
+
+        computeGains();
+    };
+
+#if MORLITH_STEREO_KERNEL
+    auto* mainScratch = reinterpret_cast<Vec*> (chainMain.data());
+    auto* bandScratch = reinterpret_cast<Vec*> (chainBand.data());
+    // The gains of the current sample in the order of GainField.
+    auto gainRow = [&]
+    {
+        return std::array<float, numGainFields> { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
+                                                  g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
+                                                  g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+    };
+    auto flagsOf = [] (const SampleGains& gains)
+    {
+        return ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
+                            gains.lowActive, gains.highActive };
+    };
+
+    if (! anyRamp)
+    {
+        // Nothing moves during the block: every gain and coefficient is the
+        // same for all its samples.
+        computeGains();
+        FixedGains fixedGains {};
+        const auto values = gainRow();
+
+        for (int f = 0; f < numGainFields; ++f)
+            fixedGains.v[f] = broadcast (values[(size_t) f]);
+
+        for (int start = 0; start < numSamples; start += chainChunk)
+            processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr,
+                          juce::jmin (chainChunk, numSamples - start), fixedGains, flagsOf (g), resoPostDrive,
+                          mainScratch, bandScratch);
+    }
+    else
+    {
+        // Ramps: chunks that start where the coefficients may change, with
+        // every sample's gains worked out first.
+        static_assert (numGainFields == chainGainFields);
+        const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
+        auto* rows = chainGains.data();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const auto n = juce::jmin (chunk, numSamples - start);
+            ChainFlags first {};
+            bool sameFlags = true;
+
+            for (int s = 0; s < n; ++s)
+            {
+                const auto i = start + s;
+
+                advanceSample (i);
+                const auto values = gainRow();
+
+                for (int f = 0; f < numGainFields; ++f)
+                    rows[f * chainChunk + s] = values[(size_t) f];
+
+                const auto flags = flagsOf (g);
+                sameFlags = sameFlags && (s == 0 || flags == first);
+                first = s == 0 ? flags : first;
+            }
+
+            if (sameFlags)
+            {
+                processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr, n,
+                              ChunkGains { rows }, first, resoPostDrive, mainScratch, bandScratch);
+                continue;
+            }
+
+            // A stage switches on or off inside the chunk: one sample at a time.
+            for (int s = 0; s < n; ++s)
+            {
+                const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
+                const ChainFlags flags { at (gTrafo) > activityThreshold, at (gGritWeight) > activityThreshold,
+                                         at (gLowMix) > activityThreshold, at (gHighMix) > activityThreshold };
+                processChunk (stages.data(), left + start + s, right != nullptr ? right + start + s : nullptr, 1,
+                              ChunkGains { rows + s }, flags, resoPostDrive, mainScratch, bandScratch);
+            }
+        }
+    }
+
+    numSamplesPerSample = 0;
+#endif
+
+    for (int i = 0; i < numSamplesPerSample; ++i)
+    {
+        if (anyRamp)
+            advanceSample (i);
+        else
+            computeGains();
 
         const auto outputScale = postGain * postTrim;
 
@@ -285,6 +563,17 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
             channels[c][i] = y * outputScale;
         }
     }
+
+#if MORLITH_STEREO_KERNEL
+    {
+        size_t k = 0;
+        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
+                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
+                             &resoFilters[0], &resoFilters[1],
+                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
+            stages[k++].store (*group, stereoBuffer);
+    }
+#endif
 
     if (! trafo.ramps)
         trafoSmooth.skip (numSamples);

@@ -51,6 +51,34 @@ bool matchesNumberGrammar (const juce::String& text)
     return p.isEmpty();
 }
 
+/** How an exponent of ten or more digits decides a number. The framework's
+    reader adds the exponent up in an int, which overflows (undefined, and in
+    practice "1e4294967296" reads as 1) beyond nine digits; such an exponent
+    settles the value by itself as long as the mantissa is shorter than it
+    could make up for. */
+enum class LongExponent { none, makesZero, makesInfinite, tooLong };
+
+LongExponent classifyLongExponent (const juce::String& number)
+{
+    const auto e = number.indexOfAnyOf ("eE");
+
+    if (e < 0)
+        return LongExponent::none;
+
+    auto exponent = number.substring (e + 1);
+    const bool negative = exponent.startsWithChar ('-');
+    exponent = exponent.trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
+
+    if (exponent.length() < 10)
+        return LongExponent::none;
+
+    if (e >= 100000000)
+        return LongExponent::tooLong;
+
+    const bool mantissaIsZero = ! number.substring (0, e).containsAnyOf ("123456789");
+    return negative || mantissaIsZero ? LongExponent::makesZero : LongExponent::makesInfinite;
+}
+
 /** A double converted to float without overflowing: beyond the float range
     it saturates, so a snap to the parameter's range still clamps it. */
 float toFloatSaturating (double value) noexcept
@@ -125,7 +153,13 @@ bool parseStrictNumber (const juce::String& text, double& out)
     if (! matchesNumberGrammar (trimmed))
         return false;
 
-    const auto value = trimmed.getDoubleValue();
+    const auto longExponent = classifyLongExponent (trimmed);
+
+    if (longExponent == LongExponent::makesInfinite || longExponent == LongExponent::tooLong)
+        return false;
+
+    const auto value = longExponent == LongExponent::makesZero ? (trimmed.startsWithChar ('-') ? -0.0 : 0.0)
+                                                               : trimmed.getDoubleValue();
 
     if (! std::isfinite (value))
         return false;

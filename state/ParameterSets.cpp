@@ -170,7 +170,9 @@ bool MorlithAudioProcessor::writeSlotToBlock (int set, juce::MemoryBlock& out)
     }
     else
     {
-        out = slotBlocks[(size_t) s];
+        // Copied by construction: the framework's copy assignment hands
+        // memcpy a null pointer for an empty block.
+        out = juce::MemoryBlock (slotBlocks[(size_t) s]);
 
         // A block stored by an older build loses isStateA and bypassOn here.
         if (auto tree = decodeParamTree (out, parameters); tree.isValid())

@@ -73,6 +73,19 @@ bool isSafeXmlText (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return false;
 
+    // A processing instruction is taken only as the leading declaration: the
+    // parser loops for ever on one that text follows inside an element.
+    const auto* start = text.getCharPointer().findEndOfWhitespace().getAddress();
+    const auto* firstInstruction = std::strstr (start, "<?");
+
+    if (firstInstruction != nullptr)
+    {
+        const auto* declarationEnd = firstInstruction == start ? std::strstr (start, "?>") : nullptr;
+
+        if (declarationEnd == nullptr || std::strstr (declarationEnd, "<?") != nullptr)
+            return false;
+    }
+
     // The parser opens one level per "<" that does not close an element, and
     // it stops reading at the first zero, as this walk does.
     int openings = 0;

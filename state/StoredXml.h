@@ -7,9 +7,10 @@
 /** Careful readers for stored data that a host or a file hands the plug-in.
 
     The framework's XML parser recurses once per nesting level, expands
-    entities declared in a document type declaration without any limit, and
-    reads past the end of its text when that text is not valid UTF-8 or ends
-    inside a character reference. A damaged or hostile document could so
+    entities declared in a document type declaration without any limit,
+    loops for ever on a processing instruction followed by text inside an
+    element, and reads past the end of its text when that text is not valid
+    UTF-8 or ends inside a character reference. A damaged or hostile document could so
     exhaust the stack or the memory of the host or read beyond its buffer.
     These readers refuse such text before the parser sees it; the plug-in's
     own documents are never affected. Stateless; any thread. */
@@ -21,7 +22,8 @@ inline constexpr int maxStoredXmlElements = 256;
 
 /** Whether the text may be handed to the framework's XML parser: it is
     valid UTF-8, every "&" begins a complete reference ending in ";", it holds
-    no document type declaration, and at most maxStoredXmlElements element
+    no document type declaration and no processing instruction but a leading
+    XML declaration, and at most maxStoredXmlElements element
     openings (every "<" not followed by "/" counts, so the count can only be
     too high, never too low). */
 bool isSafeXmlText (const juce::String& text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StateTestHelpers.h"
 #include "engine/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct ProcessorSnapshot
 
         for (int s = 0; s < 2; ++s)
         {
-            blocks[s] = p.slotBlocks[(size_t) s];
+            blocks[s] = juce::MemoryBlock (p.slotBlocks[(size_t) s]); // see statetest::sameBytes
             names[s] = p.getSlotPresetPath (s);
             dirty[s] = p.slotDirty[(size_t) s].load();
             hasBaseline[s] = p.slotHasBaseline[(size_t) s].load();
@@ -47,7 +48,7 @@ struct ProcessorSnapshot
         for (int s = 0; s < 2; ++s)
         {
             const juce::String set (s == 0 ? "A" : "B");
-            if (blocks[s] != o.blocks[s]) return "block " + set;
+            if (! statetest::sameBytes (blocks[s], o.blocks[s])) return "block " + set;
             if (names[s] != o.names[s]) return "preset name " + set + ": " + names[s] + " vs " + o.names[s];
             if (dirty[s] != o.dirty[s]) return "changed flag " + set;
             if (hasBaseline[s] != o.hasBaseline[s]) return "has-baseline flag " + set;

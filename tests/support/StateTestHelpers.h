@@ -19,6 +19,14 @@ inline void PrintTo (const MemoryBlock& block, std::ostream* os)
     state blobs. Message thread. */
 namespace statetest
 {
+/** Compares two blocks without the framework's operator== (and without its
+    copy assignment), which hand memcmp and memcpy a null pointer for an
+    empty block: undefined behaviour that the sanitizer builds stop on. */
+inline bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+}
+
 inline juce::RangedAudioParameter& parameter (MorlithAudioProcessor& p, const char* id)
 {
     auto* result = p.parameters.getParameter (id);

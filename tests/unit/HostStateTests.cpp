@@ -262,6 +262,7 @@ const std::vector<DamageCase>& damageCases()
         { "a lone continuation byte", replacedBytes ("User/Alpha", "User/\x90"), Outcome::unchanged },
         { "a character reference cut off at the end", [] (const juce::MemoryBlock& g) {
               return rawBlob (textOf (g).upToFirstOccurrenceOf ("presetAPath=\"", true, false) + "&#x"); }, Outcome::unchanged },
+        { "a processing instruction before text", replacedBytes ("<UI ", "<?pi?>text<UI "), Outcome::unchanged },
         { "an ampersand that begins no reference", replacedBytes ("User/Alpha", "User & Alpha"), Outcome::unchanged },
         { "a name written with references", replacedBytes ("User/Alpha", "User/&#65;&#x6c;pha &amp; &lt;1&gt;"), Outcome::checked,
           [] (P& p) { EXPECT_EQ (p.getSlotPresetPath (0), "User/Alpha & <1>"); } },

@@ -94,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P (Table, StrictNumber, ::testing::Values (
     NumberCase { "--1", false, 0 },
     NumberCase { "1.2.3", false, 0 },
     NumberCase { "1 2", false, 0 },
-    NumberCase { "1e5.5", false, 0 }));
+    NumberCase { "1e5.5", false, 0 },
+    // Exponents too long for the framework's reader settle the value themselves.
+    NumberCase { "1e4294967296", false, 0 },
+    NumberCase { "+2.000000000001e999000000000000", false, 0 },
+    NumberCase { "1e-4294967295", true, 0.0 },
+    NumberCase { "-5e-0000000000000000000001", true, -0.5 },
+    NumberCase { "0e99999999999", true, 0.0 },
+    NumberCase { "0.000e+12345678901", true, 0.0 }));
 
 TEST_P (ParamDocument, IsAcceptedOnlyWhenEveryElementIs)
 {

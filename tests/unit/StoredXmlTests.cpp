@@ -1,4 +1,5 @@
 #include "state/StoredXml.h"
+#include "support/StateTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,14 @@ TEST (StoredXml, TextTheParserWouldReadPastIsRefused)
     const char* refused[] {
         "<a v=\"\xff\xff\"/>", "<a v=\"\x90\"/>", "<a v=\"\xc3\"/>", "<a>&#x", "<a>&#x41</a>", "<a>&#;</a>",
         "<a>&</a>", "<a v=\"&amp\"/>", "<a>& b;</a>",
+        "<a><?pi?>text</a>", "<?xml version=\"1.0\"?><a><?pi?></a>", "<a/><?xml version=\"1.0\"?>", "<?xml version=\"1.0\"",
     };
 
     for (auto* text : refused)
         EXPECT_FALSE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
 
-    for (auto* text : { "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\"/>", "<a v=\"\xc3\xa9\xe2\x82\xac\"/>", "<a>&unknown;</a>" })
+    for (auto* text : { "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\"/>", "<a v=\"\xc3\xa9\xe2\x82\xac\"/>", "<a>&unknown;</a>",
+                        " <?xml version=\"1.0\" encoding=\"UTF-8\"?> <a/>" })
         EXPECT_TRUE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
 }
 
@@ -68,7 +71,7 @@ TEST (StoredXml, Base64BlocksRoundTrip)
 
         juce::MemoryBlock decoded ("x", 1);
         ASSERT_TRUE (decodeBase64Block (original.toBase64Encoding(), decoded)) << size;
-        EXPECT_TRUE (decoded == original) << size;
+        EXPECT_TRUE (statetest::sameBytes (decoded, original)) << size;
     }
 }
 

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Biquad.h"
+#include "DspCurves.h"
+
+#include <array>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #define MORLITH_STEREO_KERNEL 1
+ #include <emmintrin.h>
+#else
+ #define MORLITH_STEREO_KERNEL 0
+#endif
+
+#if MORLITH_STEREO_KERNEL
+namespace morlith::dsp
+{
+/** Both channels of the chain in one SSE register (lane 0: channel 0, lane 1:
+    channel 1). Every operation is the scalar one, lane by lane and in the
+    same order, so the result is the same as running the channels one after
+    the other. Audio thread only. */
+namespace stereo
+{
+using Vec = __m128;
+
+forcedinline Vec broadcast (float v) noexcept { return _mm_set1_ps (v); }
+
+/** tanh of the two low lanes, exactly as morlith::dsp::tanh computes it. */
+forcedinline Vec tanh2 (Vec xf) noexcept
+{
+    const auto x = _mm_cvtps_pd (xf);
+    const auto signMask = _mm_set1_pd (-0.0);
+    const auto ax = _mm_andnot_pd (signMask, x);
+    const auto y = _mm_add_pd (ax, ax);
+
+    const auto invLn2 = _mm_set1_pd (1.44269504088896338700e+00);
+    const auto magic = _mm_set1_pd (6755399441055744.0); // 1.5 x 2^52: adding it rounds to an integer
+    const auto shifted = _mm_add_pd (_mm_mul_pd (y, invLn2), magic);
+    const auto k = _mm_sub_pd (shifted, magic);
+    const auto r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (k, _mm_set1_pd (6.93147180369123816490e-01))),
+                               _mm_mul_pd (k, _mm_set1_pd (1.90821492927058770002e-10)));
+    const auto r2 = _mm_mul_pd (r, r);
+
+    auto term = [r] (double a, double b) { return _mm_add_pd (_mm_set1_pd (a), _mm_mul_pd (r, _mm_set1_pd (b))); };
+    const auto a = term (1.0 / 2.0, 1.0 / 6.0);
+    const auto b = term (1.0 / 24.0, 1.0 / 120.0);
+    const auto c = term (1.0 / 720.0, 1.0 / 5040.0);
+    const auto d = term (1.0 / 40320.0, 1.0 / 362880.0);
+    const auto e = term (1.0 / 3628800.0, 1.0 / 39916800.0);
+    const auto r4 = _mm_mul_pd (r2, r2);
+    const auto inner = _mm_add_pd (_mm_add_pd (a, _mm_mul_pd (r2, b)),
+                                   _mm_mul_pd (r4, _mm_add_pd (_mm_add_pd (c, _mm_mul_pd (r2, d)), _mm_mul_pd (r4, e))));
+    const auto p = _mm_add_pd (r, _mm_mul_pd (r2, inner));
+
+    // 2^k from the low bits of the rounded value; lanes with k == 0 keep p itself.
+    const auto scaleBits = _mm_slli_epi64 (_mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (magic)),
+                                                          _mm_set1_epi64x (1023)), 52);
+    const auto scale = _mm_castsi128_pd (scaleBits);
+    const auto one = _mm_set1_pd (1.0);
+    const auto scaled = _mm_sub_pd (_mm_mul_pd (_mm_add_pd (p, one), scale), one);
+    const auto kZero = _mm_cmpeq_pd (k, _mm_setzero_pd());
+    const auto m = _mm_or_pd (_mm_and_pd (kZero, p), _mm_andnot_pd (kZero, scaled));
+
+    const auto t = _mm_cvtpd_ps (_mm_div_pd (m, _mm_add_pd (m, _mm_set1_pd (2.0))));
+
+    // |x| >= 20 gives 1, NaN gives x; then the sign of x.
+    const auto small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), xf), _mm_set1_ps (20.0f));
+    const auto nan = _mm_cmpunord_ps (xf, xf);
+    auto magnitude = _mm_or_ps (_mm_and_ps (small, t), _mm_andnot_ps (small, _mm_set1_ps (1.0f)));
+    magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), magnitude);
+    const auto signedResult = _mm_or_ps (magnitude, _mm_and_ps (_mm_set1_ps (-0.0f), xf));
+    return _mm_or_ps (_mm_and_ps (nan, xf), _mm_andnot_ps (nan, signedResult));
+}
+
+/** The filter states of one stage for both channels, held in registers for a block. */
+struct Stage
+{
+    Vec s1, s2;
+    const BiquadStage::CoefficientSet* set;
+
+    void load (const std::array<BiquadStage, 2>& pair) noexcept
+    {
+        s1 = _mm_set_ps (0.0f, 0.0f, pair[1].s1, pair[0].s1);
+        s2 = _mm_set_ps (0.0f, 0.0f, pair[1].s2, pair[0].s2);
+        set = &pair[0].coefficients;
+    }
+
+    void store (std::array<BiquadStage, 2>& pair, bool stereo) const noexcept
+    {
+        alignas (16) float a[4], b[4];
+        _mm_store_ps (a, s1);
+        _mm_store_ps (b, s2);
+        pair[0].s1 = a[0];
+        pair[0].s2 = b[0];
+
+        if (stereo)
+        {
+            pair[1].s1 = a[1];
+            pair[1].s2 = b[1];
+        }
+    }
+
+    /** The coefficients as they are now, broadcast for processFixed. */
+    struct Fixed
+    {
+        Vec c0, c1, c2, c3, c4;
+    };
+
+    Fixed fixed() const noexcept
+    {
+        const auto* c = (*set)->coefficients.begin();
+        return { broadcast (c[0]), broadcast (c[1]), broadcast (c[2]), broadcast (c[3]), broadcast (c[4]) };
+    }
+
+    /** process, with coefficients that stay the same for the whole pass. */
+    forcedinline Vec processFixed (Vec x, const Fixed& c) noexcept
+    {
+        const auto y = _mm_add_ps (_mm_mul_ps (c.c0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c.c1, x), _mm_mul_ps (c.c3, y)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (c.c2, x), _mm_mul_ps (c.c4, y));
+        return y;
+    }
+
+    forcedinline Vec process (Vec x) noexcept
+    {
+        const auto* c = (*set)->coefficients.begin();
+        const auto y = _mm_add_ps (_mm_mul_ps (broadcast (c[0]), x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (broadcast (c[1]), x), _mm_mul_ps (broadcast (c[3]), y)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (broadcast (c[2]), x), _mm_mul_ps (broadcast (c[4]), y));
+        return y;
+    }
+};
+/** Runs the ops 0 .. K-1 of a pass over n samples, op j on sample i - j in
+    iteration i. Each op reads what the op before it wrote for that sample in
+    the iteration before, so every sample sees the ops in order, while the K
+    ops of one iteration are independent of each other and can overlap. */
+template <int J, typename Step>
+forcedinline void runSkewed (int i, int n, Step& step) noexcept
+{
+    if constexpr (J >= 0)
+    {
+        const auto s = i - J;
+
+        if (s >= 0 && s < n)
+            step (std::integral_constant<int, J> {}, s);
+
+        runSkewed<J - 1> (i, n, step);
+    }
+}
+
+template <int K, typename Step>
+forcedinline void skewed (int n, Step&& step) noexcept
+{
+    for (int i = 0; i < n + K - 1; ++i)
+        runSkewed<K - 1> (i, n, step);
+}
+} // namespace stereo
+} // namespace morlith::dsp
+#endif
