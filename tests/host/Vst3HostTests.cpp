@@ -10,7 +10,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -18,17 +17,8 @@
 
 namespace
 {
+using morlith::vst3host::fileFromEnvironment;
 using morlith::vst3host::Vst3Reference;
-
-juce::File fileFromEnvironment (const char* name)
-{
-    const auto* path = std::getenv (name);
-
-    if (path == nullptr || *path == 0)
-        return {};
-
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
-}
 
 /** The module to load: MORLITH_VST3_MODULE when set, else the bundle this
     build made. Under Windows the framework's VST3 hosting loads the DLL inside

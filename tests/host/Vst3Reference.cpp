@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <iostream>
 
 namespace morlith::vst3host
 {
 namespace
 {
 const juce::Identifier treeType { "MorlithVst3Reference" };
+} // namespace
 
 juce::File fileFromEnvironment (const char* name)
 {
@@ -21,17 +20,6 @@ juce::File fileFromEnvironment (const char* name)
 
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
 }
-
-juce::MemoryBlock toBlock (const juce::AudioBuffer<float>& buffer)
-{
-    juce::MemoryBlock block;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        block.append (buffer.getReadPointer (channel), sizeof (float) * (size_t) buffer.getNumSamples());
-
-    return block;
-}
-} // namespace
 
 Vst3Reference& Vst3Reference::get()
 {
@@ -133,57 +121,5 @@ juce::MemoryBlock Vst3Reference::recordedBlob (const juce::String& key) const
         return *block;
 
     return {};
-}
-
-void Vst3Reference::samples (const juce::String& key, const juce::AudioBuffer<float>& seen)
-{
-    if (mode == Mode::record)
-    {
-        values.setProperty (key, toBlock (seen), nullptr);
-        return;
-    }
-
-    if (mode != Mode::compare)
-        return;
-
-    const auto expected = recordedSamples (key, seen.getNumChannels());
-    ASSERT_EQ (expected.getNumSamples(), seen.getNumSamples()) << key << ": length";
-
-    double largest = 0.0;
-    int where = 0, whichChannel = 0;
-
-    for (int channel = 0; channel < seen.getNumChannels(); ++channel)
-        for (int i = 0; i < seen.getNumSamples(); ++i)
-        {
-            const auto difference = std::abs ((double) seen.getSample (channel, i) - (double) expected.getSample (channel, i));
-
-            if (difference > largest)
-            {
-                largest = difference;
-                where = i;
-                whichChannel = channel;
-            }
-        }
-
-    std::cout << "  " << key << ": largest difference from the reference " << largest << " (channel "
-              << whichChannel << ", sample " << where << ")" << std::endl;
-    EXPECT_LE (largest, sampleTolerance) << key << ": channel " << whichChannel << ", sample " << where;
-}
-
-juce::AudioBuffer<float> Vst3Reference::recordedSamples (const juce::String& key, int channels) const
-{
-    const auto* block = values.getProperty (key).getBinaryData();
-
-    if (block == nullptr || channels <= 0)
-        return {};
-
-    const auto length = (int) (block->getSize() / sizeof (float)) / channels;
-    juce::AudioBuffer<float> buffer (channels, length);
-    const auto* data = static_cast<const float*> (block->getData());
-
-    for (int channel = 0; channel < channels; ++channel)
-        buffer.copyFrom (channel, 0, data + (size_t) channel * (size_t) length, length);
-
-    return buffer;
 }
 } // namespace morlith::vst3host

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace morlith::vst3host
 {
-/** What one run of the host tests saw, keyed by check, so that a run on another platform can
-    be compared with it: the Linux run records (MORLITH_VST3_REFERENCE_OUT), the Windows run
-    under Wine compares (MORLITH_VST3_REFERENCE_IN). Without either, the checks record nothing
+/** The file named by an environment variable (relative names from the working folder), or
+    the empty File when the variable is unset or empty. Any thread. */
+juce::File fileFromEnvironment (const char* name);
+
+/** What one run of the host tests saw (parameter texts, state), keyed by check, so that a run
+    on another platform can be compared with it: the Linux run records
+    (MORLITH_VST3_REFERENCE_OUT), the Windows run under Wine compares (MORLITH_VST3_REFERENCE_IN). Without either, the checks record nothing
     and compare nothing.
 
     The compare calls report differences as test failures of the running test.
@@ -22,8 +25,6 @@ public:
         compare
     };
 
-    /** Largest difference allowed between the two platforms' output samples. */
-    static constexpr double sampleTolerance = 1.0e-5;
     /** Largest difference allowed between normalised parameter values. */
     static constexpr double valueTolerance = 1.0e-6;
 
@@ -42,12 +43,9 @@ public:
     void text (const juce::String& key, const juce::String& seen);
     void number (const juce::String& key, double seen, double tolerance);
     void blob (const juce::String& key, const juce::MemoryBlock& seen);
-    /** Compares sample by sample and prints the largest difference. */
-    void samples (const juce::String& key, const juce::AudioBuffer<float>& seen);
 
     /** What the reference holds under key; empty when nothing. */
     juce::MemoryBlock recordedBlob (const juce::String& key) const;
-    juce::AudioBuffer<float> recordedSamples (const juce::String& key, int channels) const;
 
 private:
     Vst3Reference() = default;
