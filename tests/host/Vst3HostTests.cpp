@@ -1,13 +1,86 @@
+// The same tests build for Linux (ctest, against the Linux module) and for
+// Windows (run under Wine by tools/windows/build-and-test.sh, against the
+// Windows module, compared with what the Linux build wrote).
+
 #include "HostReferenceCases.h"
+#include "ScreenGrab.h"
+#include "Vst3Reference.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace
 {
-juce::File bundle() { return juce::File (MORLITH_VST3_BUNDLE); }
+using morlith::vst3host::fileFromEnvironment;
+using morlith::vst3host::Vst3Reference;
+
+/** The module to load: MORLITH_VST3_MODULE when set, else the bundle this
+    build made. Under Windows the framework's VST3 hosting loads the DLL inside
+    the bundle (Contents/x86_64-win/Morlith.vst3), so the Windows run names it. */
+juce::File modulePath()
+{
+    if (const auto named = fileFromEnvironment ("MORLITH_VST3_MODULE"); named != juce::File())
+        return named;
+
+   #ifdef MORLITH_VST3_BUNDLE
+    return juce::File (MORLITH_VST3_BUNDLE);
+   #else
+    return {};
+   #endif
+}
+
+/** Where the loaded plug-in keeps its presets: MORLITH_PRESET_ROOT, which the
+    plug-in reads too (the test program sets it when nothing else did). */
+juce::File presetRoot()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("MORLITH_PRESET_ROOT", {}).trim());
+}
+
+/** An in-process output that the host's output is compared with, and how close
+    it must come. The output this platform's build wrote (MORLITH_HOST_REFERENCE_FILE,
+    else this build's own file) must be matched exactly. The Linux build's output
+    (MORLITH_HOST_LINUX_REFERENCE_FILE, for the Windows module under Wine) only within
+    crossPlatformTolerance: the two C libraries' maths functions (powf, expf, log10f,
+    tan, cos, ...) differ in the last bit for some arguments, and the chain's
+    resonant filters, drives and limiter make more of that. */
+struct HostReference
+{
+    const char* what;
+    juce::File file;
+    float tolerance;
+};
+
+constexpr float crossPlatformTolerance = 5.0e-4f; // -66 dB below full scale
+
+std::vector<HostReference> hostReferences()
+{
+    std::vector<HostReference> references;
+
+    if (const auto named = fileFromEnvironment ("MORLITH_HOST_REFERENCE_FILE"); named != juce::File())
+        references.push_back ({ "this platform's in-process output", named, 0.0f });
+   #ifdef MORLITH_HOST_REFERENCE_FILE
+    else
+        references.push_back ({ "this platform's in-process output", juce::File (MORLITH_HOST_REFERENCE_FILE), 0.0f });
+   #endif
+
+    if (const auto fromLinux = fileFromEnvironment ("MORLITH_HOST_LINUX_REFERENCE_FILE"); fromLinux != juce::File())
+        references.push_back ({ "the Linux build's in-process output", fromLinux, crossPlatformTolerance });
+
+    return references;
+}
+
+/** Runs the message loop a while, so that what the host queued for the plug-in's
+    controller reaches it. */
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
 
 /** Loads the built Morlith.vst3 through the framework's VST3 hosting. */
 class Vst3Host : public ::testing::Test
@@ -15,10 +88,10 @@ class Vst3Host : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+        ASSERT_TRUE (modulePath().exists()) << modulePath().getFullPathName();
 
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle().getFullPathName());
+        format.findAllTypesForFile (types, modulePath().getFullPathName());
         ASSERT_EQ (types.size(), 1);
         description = *types[0];
 
@@ -210,16 +283,29 @@ TEST_F (Vst3Host, AcceptsMonoAndStereoOnly)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
-    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (mono, mono)));
-    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (stereo, stereo)));
-    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (mono, stereo)));
-    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (stereo, mono)));
+    // A disabled bus is left out: VST3 switches buses on and off apart from their
+    // arrangement, so a host cannot offer "no input" as a layout to accept or refuse.
+    struct Case { const char* name; juce::AudioChannelSet in, out; bool accepted; };
+    const Case cases[] {
+        { "mono to mono", mono, mono, true },
+        { "stereo to stereo", stereo, stereo, true },
+        { "mono to stereo", mono, stereo, false },
+        { "stereo to mono", stereo, mono, false },
+        { "LCR", juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+        { "quadraphonic", juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false },
+        { "5.1", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+        { "stereo to 5.1", stereo, juce::AudioChannelSet::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout (c.in, c.out)), c.accepted) << c.name;
 
     EXPECT_TRUE (instance->setBusesLayout (layout (mono, mono)));
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 1);
     EXPECT_TRUE (instance->setBusesLayout (layout (stereo, stereo)));
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
     EXPECT_FALSE (instance->setBusesLayout (layout (stereo, mono)));
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2) << "a refused layout keeps the one in use";
 }
 
 TEST_F (Vst3Host, ProcessedAudioMatchesTheInProcessOutput)
@@ -227,20 +313,32 @@ TEST_F (Vst3Host, ProcessedAudioMatchesTheInProcessOutput)
     // The reference writer processed the same input with the same settings
     // through the plug-in's own library; through the VST3 interfaces every
     // sample must come out the same.
-    juce::FileInputStream reference { juce::File (MORLITH_HOST_REFERENCE_FILE) };
-    ASSERT_TRUE (reference.openedOk()) << MORLITH_HOST_REFERENCE_FILE;
+    const auto references = hostReferences();
+    ASSERT_FALSE (references.empty()) << "no in-process output to compare with";
+    std::vector<std::unique_ptr<juce::FileInputStream>> streams;
+
+    for (const auto& r : references)
+    {
+        streams.push_back (std::make_unique<juce::FileInputStream> (r.file));
+        ASSERT_TRUE (streams.back()->openedOk()) << r.file.getFullPathName();
+    }
 
     for (const auto& c : hostref::cases())
     {
-        const auto nameLength = reference.readInt();
-        ASSERT_GT (nameLength, 0);
-        juce::MemoryBlock nameBytes;
-        reference.readIntoMemoryBlock (nameBytes, nameLength);
-        ASSERT_EQ (nameBytes.toString(), c.name);
+        std::vector<std::vector<float>> expected;
 
-        std::vector<float> expected ((size_t) (hostref::numChannels * hostref::numSamples));
-        const auto bytes = (int) (expected.size() * sizeof (float));
-        ASSERT_EQ (reference.read (expected.data(), bytes), bytes) << c.name;
+        for (auto& reference : streams)
+        {
+            const auto nameLength = reference->readInt();
+            ASSERT_GT (nameLength, 0);
+            juce::MemoryBlock nameBytes;
+            reference->readIntoMemoryBlock (nameBytes, nameLength);
+            ASSERT_EQ (nameBytes.toString(), c.name);
+
+            expected.emplace_back ((size_t) (hostref::numChannels * hostref::numSamples));
+            const auto bytes = (int) (expected.back().size() * sizeof (float));
+            ASSERT_EQ (reference->read (expected.back().data(), bytes), bytes) << c.name;
+        }
 
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
@@ -265,9 +363,9 @@ TEST_F (Vst3Host, ProcessedAudioMatchesTheInProcessOutput)
         };
 
         apply (c.atStart);
+        juce::AudioBuffer<float> output (hostref::numChannels, hostref::numSamples);
         juce::AudioBuffer<float> buffer (hostref::numChannels, hostref::blockSize);
         juce::MidiBuffer midi;
-        float peak = 0.0f;
 
         for (int b = 0; b < hostref::numBlocks; ++b)
         {
@@ -281,23 +379,44 @@ TEST_F (Vst3Host, ProcessedAudioMatchesTheInProcessOutput)
             plugin->processBlock (buffer, midi);
 
             for (int ch = 0; ch < hostref::numChannels; ++ch)
-                for (int i = 0; i < hostref::blockSize; ++i)
-                {
-                    const auto n = b * hostref::blockSize + i;
-                    const auto want = expected[(size_t) (ch * hostref::numSamples + n)];
-                    peak = juce::jmax (peak, std::abs (want));
-                    ASSERT_EQ (buffer.getSample (ch, i), want) << c.name << " channel " << ch << " sample " << n;
-                }
+                output.copyFrom (ch, b * hostref::blockSize, buffer, ch, 0, hostref::blockSize);
         }
 
-        EXPECT_GT (peak, 0.01f) << c.name << ": the reference holds audio, not silence";
         plugin->releaseResources();
+
+        for (size_t r = 0; r < references.size(); ++r)
+        {
+            float peak = 0.0f, largest = 0.0f;
+            int largestAt = 0, largestChannel = 0;
+
+            for (int ch = 0; ch < hostref::numChannels; ++ch)
+                for (int n = 0; n < hostref::numSamples; ++n)
+                {
+                    const auto want = expected[r][(size_t) (ch * hostref::numSamples + n)];
+                    const auto got = output.getSample (ch, n);
+                    ASSERT_TRUE (std::isfinite (got)) << c.name << " channel " << ch << " sample " << n;
+                    peak = juce::jmax (peak, std::abs (want));
+
+                    if (! (std::abs (got - want) <= largest))
+                    {
+                        largest = std::abs (got - want);
+                        largestAt = n;
+                        largestChannel = ch;
+                    }
+                }
+
+            EXPECT_GT (peak, 0.01f) << c.name << ": the reference holds audio, not silence";
+            EXPECT_LE (largest, references[r].tolerance)
+                << c.name << " against " << references[r].what << ": channel " << largestChannel << " sample " << largestAt;
+            std::cout << "  " << c.name << " against " << references[r].what << ": largest difference " << largest
+                      << " (channel " << largestChannel << ", sample " << largestAt << ", peak " << peak << ")" << std::endl;
+        }
     }
 }
 
 TEST_F (Vst3Host, NewInstanceStartsOnTheInstalledDefaultPreset)
 {
-    const juce::File root (MORLITH_HOST_TEST_PRESET_ROOT);
+    const auto root = presetRoot();
     ASSERT_TRUE (root.getChildFile ("Factory/Default.tav").existsAsFile()) << "the instance installs the factory presets";
     EXPECT_TRUE (root.getChildFile (".Tavrin-shipped-presets-v1.txt").existsAsFile());
 
@@ -391,4 +510,144 @@ TEST_F (Vst3Host, StateRestoredIntoAFreshInstance)
     const auto resaved = pluginBlobOf (stateOf (*fresh));
     EXPECT_GT (resaved.getSize(), 9u);
     EXPECT_TRUE (resaved == pluginBlobOf (saved)) << "the fresh instance saves the same bytes";
+}
+
+//==============================================================================
+// What the Linux run recorded (MORLITH_VST3_REFERENCE_OUT) and the Windows run
+// under Wine compares with (MORLITH_VST3_REFERENCE_IN), see Vst3Reference.
+
+TEST_F (Vst3Host, ParameterTextsReadBackAndMatchTheReference)
+{
+    auto& reference = Vst3Reference::get();
+    const auto& parameters = instance->getParameters();
+    const float grid[] { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f };
+
+    for (int index = 0; index < parameters.size(); ++index)
+    {
+        auto* parameter = parameters[index];
+        const auto key = "parameter." + juce::String (index);
+        SCOPED_TRACE (parameter->getName (100).toStdString());
+
+        reference.text (key + ".name", parameter->getName (100));
+        reference.text (key + ".label", parameter->getLabel());
+        reference.number (key + ".steps", parameter->getNumSteps(), 0.0);
+        reference.number (key + ".discrete", parameter->isDiscrete() ? 1.0 : 0.0, 0.0);
+        reference.number (key + ".boolean", parameter->isBoolean() ? 1.0 : 0.0, 0.0);
+        reference.number (key + ".default", parameter->getDefaultValue(), Vst3Reference::valueTolerance);
+
+        for (const auto point : grid)
+        {
+            const auto pointKey = key + ".at." + juce::String (point, 2);
+            const auto text = parameter->getText (point, 1024);
+            EXPECT_TRUE (text.isNotEmpty()) << "no text at " << point;
+            reference.text (pointKey + ".text", text);
+
+            // A text the plug-in shows reads back as a value that shows the same text.
+            const auto readBack = parameter->getValueForText (text);
+            EXPECT_EQ (parameter->getText (readBack, 1024), text) << "read back at " << point;
+            reference.number (pointKey + ".readBack", readBack, Vst3Reference::valueTolerance);
+        }
+    }
+}
+
+TEST_F (Vst3Host, StateSavedOnOnePlatformLoadsOnTheOther)
+{
+    auto& reference = Vst3Reference::get();
+
+    if (reference.getMode() == Vst3Reference::Mode::none)
+        GTEST_SKIP() << "records or compares with a reference only (MORLITH_VST3_REFERENCE_OUT or _IN)";
+
+    // The recording run saves a state with some settings; both runs then restore that
+    // state into a fresh instance and must see the same values and save the same state.
+    juce::MemoryBlock state;
+
+    if (reference.getMode() == Vst3Reference::Mode::record)
+    {
+        const std::pair<const char*, float> settings[] { { "Input", 0.5625f }, { "Limiter Mode", 0.5f },
+                                                         { "Delay (ms)", 0.25f }, { "Phase Flip", 1.0f },
+                                                         { "LOW Frequency", 0.8f }, { "HI Width", 0.3f } };
+
+        for (const auto& [name, value] : settings)
+        {
+            auto* p = parameterNamed (name);
+            ASSERT_NE (p, nullptr) << name;
+            p->setValueNotifyingHost (value);
+        }
+
+        pumpMessages (100);
+        state = stateOf (*instance);
+        reference.blob ("state.blob", state);
+    }
+    else
+    {
+        state = reference.recordedBlob ("state.blob");
+        ASSERT_GT (state.getSize(), 0u) << "the reference holds no state";
+    }
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (100);
+
+    const auto& parameters = fresh->getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        reference.number ("state.value." + juce::String (i), parameters[i]->getValue(), Vst3Reference::valueTolerance);
+
+    const auto saved = morlithStateOf (stateOf (*fresh));
+    ASSERT_NE (saved, nullptr);
+    reference.text ("state.xml", saved->toString());
+}
+
+TEST_F (Vst3Host, EditorDrawsItsWindow)
+{
+    if (! morlith::vst3host::canGrabScreen())
+        GTEST_SKIP() << "the screen is read in the Windows build only";
+
+    if (! instance->hasEditor())
+        GTEST_SKIP() << "the plug-in has no window of its own yet";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 100);
+    EXPECT_GT (editor->getHeight(), 100);
+
+    juce::Image picture;
+    {
+        juce::DocumentWindow window ("Morlith", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (0, 0);
+        window.setVisible (true);
+        window.toFront (true);
+        pumpMessages (2500);
+
+        picture = morlith::vst3host::grabScreenArea (editor->getScreenBounds());
+        window.clearContentComponent();
+    }
+    editor.reset();
+
+    ASSERT_TRUE (picture.isValid());
+
+    if (const auto file = fileFromEnvironment ("MORLITH_VST3_WINDOW_SNAPSHOT"); file != juce::File())
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    // A window that drew nothing is one flat colour.
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            ++counts[picture.getPixelAt (x, y).getARGB()];
+
+    int mostCommon = 0;
+
+    for (const auto& entry : counts)
+        mostCommon = juce::jmax (mostCommon, entry.second);
+
+    EXPECT_GE (counts.size(), 16u) << "distinct colours in the window";
+    EXPECT_LT (mostCommon, picture.getWidth() * picture.getHeight() * 9 / 10) << "one colour fills the window";
 }

@@ -35,7 +35,11 @@ struct TemporaryPresetRoot
             return;
 
         folder = createUniqueTemporaryFolder (folderName);
+       #ifdef _WIN32 // the host tests' Windows build, run under Wine
+        _putenv_s (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8());
+       #else
         ::setenv (PlatformPaths::presetRootVariable, folder.getFullPathName().toRawUTF8(), 1);
+       #endif
     }
 
     ~TemporaryPresetRoot()
