@@ -2,12 +2,14 @@
 # Builds and runs every test: the plain build's whole suite under a virtual
 # display, the unit tests again under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the cross-thread tests under ThreadSanitizer,
-# and the fuzz targets for a bounded time. The builds run side by side; the
-# last thing printed is ctest's summary of the whole plain suite.
+# the fuzz targets for a bounded time, and the Windows module under Wine. The
+# Linux builds run side by side; the last thing printed is ctest's summary of
+# the whole plain suite.
 #
 #   tools/run-tests.sh [build-dir]
 #
-# MORLITH_SKIP_SANITIZERS=1 runs the plain suite only.
+# MORLITH_SKIP_SANITIZERS=1 leaves out the sanitizer and fuzz runs,
+# MORLITH_SKIP_WINDOWS=1 the Windows cross build and its check under Wine.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -64,6 +66,15 @@ if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
         grep -E '^== |stat::number_of_executed_units' "$logs/fuzz-run.log" || true
     else
         tail -n 80 "$logs/fuzz-run.log"; status=1
+    fi
+fi
+
+if [ "${MORLITH_SKIP_WINDOWS:-0}" != "1" ]; then
+    echo "== Windows module, cross-built and checked under Wine"
+    if "$here/tools/windows/build-and-test.sh" >"$logs/windows.log" 2>&1; then
+        sed -n '/^== Timings/,$p' "$logs/windows.log"
+    else
+        tail -n 80 "$logs/windows.log"; status=1
     fi
 fi
 
