@@ -60,8 +60,10 @@ inline float tanh (float xf) noexcept
     // expm1 (2|x|) by range reduction: 2|x| = k ln2 + r with |r| <= ln2 / 2.
     constexpr double ln2Hi = 6.93147180369123816490e-01, ln2Lo = 1.90821492927058770002e-10;
     constexpr double invLn2 = 1.44269504088896338700e+00;
+    constexpr double roundingMagic = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
     const auto y = 2.0 * ax;
-    const auto k = (int) (y * invLn2 + 0.5);
+    const auto shifted = y * invLn2 + roundingMagic;
+    const auto k = shifted - roundingMagic;
     const auto r = (y - k * ln2Hi) - k * ln2Lo;
     const auto r2 = r * r;
 
@@ -76,15 +78,19 @@ inline float tanh (float xf) noexcept
 
     double m;
 
-    if (k == 0)
+    if (k == 0.0)
     {
         m = p;
     }
     else
     {
-        const auto bits = (juce::uint64) (1023 + k) << 52;
+        // 2^k from the low bits of the rounded value.
+        juce::uint64 bits, magicBits;
+        std::memcpy (&bits, &shifted, sizeof (bits));
+        std::memcpy (&magicBits, &roundingMagic, sizeof (magicBits));
+        const auto scaleBits = (bits - magicBits + 1023u) << 52;
         double scale;
-        std::memcpy (&scale, &bits, sizeof (scale));
+        std::memcpy (&scale, &scaleBits, sizeof (scale));
         m = (p + 1.0) * scale - 1.0;
     }
 

@@ -34,8 +34,9 @@ forcedinline Vec tanh2 (Vec xf) noexcept
     const auto y = _mm_add_pd (ax, ax);
 
     const auto invLn2 = _mm_set1_pd (1.44269504088896338700e+00);
-    const auto kInt = _mm_cvttpd_epi32 (_mm_add_pd (_mm_mul_pd (y, invLn2), _mm_set1_pd (0.5)));
-    const auto k = _mm_cvtepi32_pd (kInt);
+    const auto magic = _mm_set1_pd (6755399441055744.0); // 1.5 x 2^52: adding it rounds to an integer
+    const auto shifted = _mm_add_pd (_mm_mul_pd (y, invLn2), magic);
+    const auto k = _mm_sub_pd (shifted, magic);
     const auto r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (k, _mm_set1_pd (6.93147180369123816490e-01))),
                                _mm_mul_pd (k, _mm_set1_pd (1.90821492927058770002e-10)));
     const auto r2 = _mm_mul_pd (r, r);
@@ -51,20 +52,19 @@ forcedinline Vec tanh2 (Vec xf) noexcept
                                    _mm_mul_pd (r4, _mm_add_pd (_mm_add_pd (c, _mm_mul_pd (r2, d)), _mm_mul_pd (r4, e))));
     const auto p = _mm_add_pd (r, _mm_mul_pd (r2, inner));
 
-    // 2^k from the exponent bits; lanes with k == 0 keep p itself.
-    const auto k64 = _mm_unpacklo_epi32 (kInt, _mm_setzero_si128());
-    const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_add_epi64 (k64, _mm_set1_epi64x (1023)), 52));
+    // 2^k from the low bits of the rounded value; lanes with k == 0 keep p itself.
+    const auto scaleBits = _mm_slli_epi64 (_mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (magic)),
+                                                          _mm_set1_epi64x (1023)), 52);
+    const auto scale = _mm_castsi128_pd (scaleBits);
     const auto one = _mm_set1_pd (1.0);
     const auto scaled = _mm_sub_pd (_mm_mul_pd (_mm_add_pd (p, one), scale), one);
-    const auto kZero = _mm_castsi128_pd (_mm_cmpeq_epi32 (k64, _mm_setzero_si128()));
-    const auto kZeroBoth = _mm_and_pd (kZero, _mm_castsi128_pd (_mm_shuffle_epi32 (_mm_castpd_si128 (kZero), 0xB1)));
-    const auto m = _mm_or_pd (_mm_and_pd (kZeroBoth, p), _mm_andnot_pd (kZeroBoth, scaled));
+    const auto kZero = _mm_cmpeq_pd (k, _mm_setzero_pd());
+    const auto m = _mm_or_pd (_mm_and_pd (kZero, p), _mm_andnot_pd (kZero, scaled));
 
     const auto t = _mm_cvtpd_ps (_mm_div_pd (m, _mm_add_pd (m, _mm_set1_pd (2.0))));
 
     // |x| >= 20 gives 1, NaN gives x; then the sign of x.
-    const auto axf = _mm_cvtpd_ps (ax);
-    const auto small = _mm_cmplt_ps (axf, _mm_set1_ps (20.0f));
+    const auto small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), xf), _mm_set1_ps (20.0f));
     const auto nan = _mm_cmpunord_ps (xf, xf);
     auto magnitude = _mm_or_ps (_mm_and_ps (small, t), _mm_andnot_ps (small, _mm_set1_ps (1.0f)));
     magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), magnitude);

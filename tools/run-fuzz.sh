@@ -6,20 +6,30 @@
 # under <build>/fuzz-artifacts.
 #
 #   tools/run-fuzz.sh [seconds per target, default 30]
+#   tools/run-fuzz.sh --build-only
+#   tools/run-fuzz.sh --run-only [seconds per target]
 #
 # MORLITH_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${MORLITH_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+phase=all
+case "${1:-}" in
+    --build-only) phase=build; shift ;;
+    --run-only) phase=run; shift ;;
+esac
 seconds="${1:-30}"
 jobs="$(nproc)"
 targets=(MorlithFuzzState MorlithFuzzParamTree)
 
-cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORLITH_FUZZ=ON \
-      -DMORLITH_BUILD_TESTS=OFF -DMORLITH_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+if [ "$phase" != run ]; then
+    cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORLITH_FUZZ=ON \
+          -DMORLITH_BUILD_TESTS=OFF -DMORLITH_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+fi
+[ "$phase" != build ] || exit 0
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -34,8 +44,10 @@ for target in "${targets[@]}"; do
     MORLITH_FUZZ_WRITE_SEEDS="$corpus" "$binary"
 
     echo "== $target for ${seconds} s"
-    # A hang is reported after 25 s: long enough for a loaded machine.
-    if ! "$binary" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=16384 \
+    # A fixed seed makes a run repeatable: a slower machine walks a prefix of
+    # the same sequence of inputs. A hang is reported after 25 s, long enough
+    # for a loaded machine.
+    if ! "$binary" -seed="${MORLITH_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=16384 \
                    -dict="$here/tests/fuzz/morlith.dict" -print_final_stats=1 \
                    -artifact_prefix="$build_dir/fuzz-artifacts/$target-" "$corpus"; then
         echo "!! $target failed; the input is in $build_dir/fuzz-artifacts" >&2

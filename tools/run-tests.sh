@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build's whole suite under a virtual
 # display, the unit tests again under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and the cross-thread tests under
-# ThreadSanitizer. The three builds run side by side; the last thing printed
-# is ctest's summary of the whole plain suite.
+# UndefinedBehaviorSanitizer, the cross-thread tests under ThreadSanitizer,
+# and the fuzz targets for a bounded time. The builds run side by side; the
+# last thing printed is ctest's summary of the whole plain suite.
 #
 #   tools/run-tests.sh [build-dir]
 #
@@ -45,6 +45,7 @@ run_build plain bash -c "cmake -S '$here' -B '$build_dir' -DCMAKE_BUILD_TYPE=Rel
 if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
     run_build address sanitizer_build address & pids+=($!)
     run_build thread sanitizer_build thread & pids+=($!)
+    run_build fuzz "$here/tools/run-fuzz.sh" --build-only & pids+=($!)
 fi
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 [ "$status" -eq 0 ] || exit 1
@@ -57,6 +58,13 @@ if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
     echo "== Cross-thread tests under ThreadSanitizer"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
         with_display "$here/build-thread/tests/MorlithTests" --gtest_brief=1 --gtest_filter='*CrossThread*' || status=1
+
+    echo "== Fuzzing the host-state restore and the parameter-tree rules"
+    if "$here/tools/run-fuzz.sh" --run-only "${MORLITH_FUZZ_SECONDS:-30}" >"$logs/fuzz-run.log" 2>&1; then
+        grep -E '^== |stat::number_of_executed_units' "$logs/fuzz-run.log" || true
+    else
+        tail -n 80 "$logs/fuzz-run.log"; status=1
+    fi
 fi
 
 echo "== Full test suite"

@@ -1,6 +1,7 @@
 #include "DspTestSupport.h"
 
 #include "engine/DspCurves.h"
+#include "engine/StereoKernel.h"
 
 #include <cstring>
 
@@ -251,6 +252,24 @@ TEST (DspCurves, TanhIsTheDoublePrecisionTanhRoundedOnce)
         ASSERT_EQ (morlith::dsp::tanh (x), (float) std::tanh ((double) x)) << x;
         ASSERT_EQ (morlith::dsp::tanh (-x), (float) std::tanh ((double) -x)) << -x;
     }
+
+#if MORLITH_STEREO_KERNEL
+    // The two-channel version, lane by lane, over the same kind of sweep.
+    for (juce::uint32 u = 17; u < 0x41b00000u; u += 67)
+    {
+        float x;
+        std::memcpy (&x, &u, sizeof (x));
+        alignas (16) float out[4];
+        _mm_store_ps (out, morlith::dsp::stereo::tanh2 (_mm_set_ps (0.0f, 0.0f, -x * 0.75f, x)));
+        ASSERT_EQ (out[0], (float) std::tanh ((double) x)) << x;
+        ASSERT_EQ (out[1], (float) std::tanh ((double) (-x * 0.75f))) << -x * 0.75f;
+    }
+
+    alignas (16) float specials[4];
+    _mm_store_ps (specials, morlith::dsp::stereo::tanh2 (_mm_set_ps (0.0f, 0.0f, -INFINITY, std::nanf (""))));
+    EXPECT_TRUE (std::isnan (specials[0]));
+    EXPECT_EQ (specials[1], -1.0f);
+#endif
 
     EXPECT_EQ (morlith::dsp::tanh (20.0f), 1.0f);
     EXPECT_EQ (morlith::dsp::tanh (-1.0e30f), -1.0f);

@@ -305,3 +305,25 @@ TEST (DriftWaveforms, PassThroughTheirPointsWithTheirShape)
         EXPECT_LT (largestStep, 0.05) << "no jumps " << c;
     }
 }
+
+TEST (OutputStages, APrepareWithoutTheFrameworksRateStillProcesses)
+{
+    // A host that calls prepareToPlay without setting the processor's rate
+    // first: the chain runs on the prepared rate instead of 0 Hz.
+    MorlithAudioProcessor p;
+    ASSERT_EQ (p.getSampleRate(), 0.0);
+    p.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int b = 0; b < 8; ++b)
+    {
+        fillSignal (buffer, 256 * b, 48000.0);
+        processOne (p, buffer);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (isClean (buffer.getSample (c, i))) << b << ":" << c << ":" << i;
+    }
+
+    EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.01f);
+}
