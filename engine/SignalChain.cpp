@@ -620,17 +620,28 @@ float MorlithAudioProcessor::processResonance (size_t c, float y, const SampleGa
     return resoFilters[1][c].processSample (resoFilters[0][c].processSample (y)) * g.resoTrimGain;
 }
 
+namespace
+{
+/** One drive band on one channel: its five stages with the drive gain after
+    the first, then the band's soft-clipped output added to the signal. */
+template <typename Band>
+float addDriveBand (Band& band, size_t c, float y, float driveGain, float makeupGain, float mix) noexcept
+{
+    auto b = band[0][c].processSample (y * bandInputScale);
+    b = band[1][c].processSample (b * driveGain);
+    b = band[2][c].processSample (b);
+    b = band[3][c].processSample (b);
+    b = band[4][c].processSample (b);
+    return y + morlith::dsp::tanh (b) * bandOutputScale * makeupGain * mix;
+}
+} // namespace
+
 float MorlithAudioProcessor::processLowDriveBand (size_t c, float y, const SampleGains& g) noexcept
 {
     if (! g.lowActive)
         return y;
 
-    auto b = lowDriveBand[0][c].processSample (y * bandInputScale);
-    b = lowDriveBand[1][c].processSample (b * g.lowDriveGain);
-    b = lowDriveBand[2][c].processSample (b);
-    b = lowDriveBand[3][c].processSample (b);
-    b = lowDriveBand[4][c].processSample (b);
-    return y + morlith::dsp::tanh (b) * bandOutputScale * g.lowMakeupGain * g.lowMix;
+    return addDriveBand (lowDriveBand, c, y, g.lowDriveGain, g.lowMakeupGain, g.lowMix);
 }
 
 float MorlithAudioProcessor::processHighBand (size_t c, float y, const SampleGains& g) noexcept
@@ -638,10 +649,5 @@ float MorlithAudioProcessor::processHighBand (size_t c, float y, const SampleGai
     if (! g.highActive)
         return y;
 
-    auto h = highBand[0][c].processSample (y * bandInputScale);
-    h = highBand[1][c].processSample (h * g.highDriveGain);
-    h = highBand[2][c].processSample (h);
-    h = highBand[3][c].processSample (h);
-    h = highBand[4][c].processSample (h);
-    return y + morlith::dsp::tanh (h) * bandOutputScale * g.highMakeupGain * g.highMix;
+    return addDriveBand (highBand, c, y, g.highDriveGain, g.highMakeupGain, g.highMix);
 }
