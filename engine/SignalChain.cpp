@@ -57,6 +57,7 @@ using morlith::dsp::stereo::Stage;
 using morlith::dsp::stereo::Vec;
 using morlith::dsp::stereo::broadcast;
 using morlith::dsp::stereo::skewed;
+using morlith::dsp::stereo::forEachTanh;
 using morlith::dsp::stereo::tanh2;
 
 /** Where the block-wise passes take their gains from: one value per field
@@ -109,7 +110,7 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
     {
         std::array<Stage, 5> st { stageMemory[0], stageMemory[1], stageMemory[2], stageMemory[3], stageMemory[4] };
         const Stage::Fixed c[5] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed(), st[4].fixed() };
-        skewed<6> (n, [&] (auto op, int s)
+        skewed<5> (n, [&] (auto op, int s)
         {
             constexpr int j = decltype (op)::value;
 
@@ -117,13 +118,15 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
                 band[s] = st[0].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[0]);
             else if constexpr (j == 1)
                 band[s] = st[1].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[1]);
-            else if constexpr (j < 5)
-                band[s] = st[j].processFixed (band[s], c[j]);
             else
-                main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (tanh2 (band[s]),
-                                                                                   broadcast (bandOutputScale)),
-                                                                       src.get (makeupField, s)),
-                                                           src.get (mixField, s)));
+                band[s] = st[j].processFixed (band[s], c[j]);
+        });
+
+        forEachTanh (band, n, [&] (int s, Vec clipped)
+        {
+            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (clipped, broadcast (bandOutputScale)),
+                                                                   src.get (makeupField, s)),
+                                                       src.get (mixField, s)));
         });
 
         std::copy (st.begin(), st.end(), stageMemory);
@@ -161,27 +164,25 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
     {
         std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
         const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
-        skewed<6> (n, [&] (auto op, int s)
+        for (int s = 0; s < n; ++s)
+            band[s] = st[0].processFixed (main[s], c[0]);
+
+        for (int s = 0; s < n; ++s)
+        {
+            const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
+            band[s] = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d));
+        }
+
+        forEachTanh (band, n, [band] (int s, Vec clipped) { band[s] = clipped; });
+
+        skewed<4> (n, [&] (auto op, int s)
         {
             constexpr int j = decltype (op)::value;
 
-            if constexpr (j == 0)
-            {
-                band[s] = st[0].processFixed (main[s], c[0]);
-            }
-            else if constexpr (j == 1)
-            {
-                const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
-                band[s] = tanh2 (_mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d)));
-            }
-            else if constexpr (j < 5)
-            {
-                band[s] = st[j - 1].processFixed (band[s], c[j - 1]);
-            }
+            if constexpr (j < 3)
+                band[s] = st[j + 1].processFixed (band[s], c[j + 1]);
             else
-            {
                 main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], src.get (gGritWeight, s)));
-            }
         });
 
         std::copy (st.begin(), st.end(), gritStages);

@@ -25,10 +25,9 @@ using Vec = __m128;
 
 forcedinline Vec broadcast (float v) noexcept { return _mm_set1_ps (v); }
 
-/** tanh of the two low lanes, exactly as morlith::dsp::tanh computes it. */
-forcedinline Vec tanh2 (Vec xf) noexcept
+/** The double part of morlith::dsp::tanh for two lanes: (e^2|x| - 1) / (e^2|x| + 1). */
+forcedinline __m128d tanhMagnitude (__m128d x) noexcept
 {
-    const auto x = _mm_cvtps_pd (xf);
     const auto signMask = _mm_set1_pd (-0.0);
     const auto ax = _mm_andnot_pd (signMask, x);
     const auto y = _mm_add_pd (ax, ax);
@@ -61,15 +60,51 @@ forcedinline Vec tanh2 (Vec xf) noexcept
     const auto kZero = _mm_cmpeq_pd (k, _mm_setzero_pd());
     const auto m = _mm_or_pd (_mm_and_pd (kZero, p), _mm_andnot_pd (kZero, scaled));
 
-    const auto t = _mm_cvtpd_ps (_mm_div_pd (m, _mm_add_pd (m, _mm_set1_pd (2.0))));
+    return _mm_div_pd (m, _mm_add_pd (m, _mm_set1_pd (2.0)));
+}
 
-    // |x| >= 20 gives 1, NaN gives x; then the sign of x.
+/** The float part of morlith::dsp::tanh: |x| >= 20 gives 1, NaN gives x, then the sign of x. */
+forcedinline Vec tanhFinish (Vec xf, Vec t) noexcept
+{
     const auto small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), xf), _mm_set1_ps (20.0f));
     const auto nan = _mm_cmpunord_ps (xf, xf);
     auto magnitude = _mm_or_ps (_mm_and_ps (small, t), _mm_andnot_ps (small, _mm_set1_ps (1.0f)));
     magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), magnitude);
     const auto signedResult = _mm_or_ps (magnitude, _mm_and_ps (_mm_set1_ps (-0.0f), xf));
     return _mm_or_ps (_mm_and_ps (nan, xf), _mm_andnot_ps (nan, signedResult));
+}
+
+/** tanh of the two low lanes, exactly as morlith::dsp::tanh computes it. */
+forcedinline Vec tanh2 (Vec xf) noexcept
+{
+    return tanhFinish (xf, _mm_cvtpd_ps (tanhMagnitude (_mm_cvtps_pd (xf))));
+}
+
+/** tanh of all four lanes, each exactly as tanh2 computes it. */
+forcedinline Vec tanh4 (Vec xf) noexcept
+{
+    const auto low = _mm_cvtpd_ps (tanhMagnitude (_mm_cvtps_pd (xf)));
+    const auto high = _mm_cvtpd_ps (tanhMagnitude (_mm_cvtps_pd (_mm_movehl_ps (xf, xf))));
+    return tanhFinish (xf, _mm_movelh_ps (low, high));
+}
+
+/** Calls use (s, tanh2 (in[s])) for s = 0 .. n-1, two samples at a time: the
+    soft clip has no state, so neighbouring samples can share one register. */
+template <typename Use>
+forcedinline void forEachTanh (const Vec* in, int n, Use&& use) noexcept
+{
+    const auto zero = _mm_setzero_ps();
+    int s = 0;
+
+    for (; s + 1 < n; s += 2)
+    {
+        const auto t = tanh4 (_mm_movelh_ps (in[s], in[s + 1]));
+        use (s, _mm_movelh_ps (t, zero));
+        use (s + 1, _mm_movehl_ps (zero, t));
+    }
+
+    if (s < n)
+        use (s, tanh2 (in[s]));
 }
 
 /** The filter states of one stage for both channels, held in registers for a block. */
