@@ -25,6 +25,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    ardour
 )
 
 install_packages() {
