@@ -78,7 +78,9 @@ check (plugin:get_info ().n_inputs:n_audio () == 2 and plugin:get_info ().n_outp
 check (plugin:parameter_label (expect.hostBypassIndex) == "Bypass", "Morlith's last parameter is not the wrapper's Bypass")
 local probes = { pre:to_insert ():plugin (0):to_luaproc ():shmem (), post:to_insert ():plugin (0):to_luaproc ():shmem () }
 
--- Both probes measure the same samples: Morlith reports no latency.
+-- Asks both probes to skip the settling time and measure the window. A period
+-- may pass between the two requests; the window holds whole periods of a
+-- steady signal, so that does not change what either measures.
 local function measure ()
 	for _, shm in ipairs (probes) do
 		shm:atomic_set_int (1, expect.settle)
