@@ -57,8 +57,7 @@ using morlith::dsp::stereo::Stage;
 using morlith::dsp::stereo::Vec;
 using morlith::dsp::stereo::broadcast;
 using morlith::dsp::stereo::skewed;
-using morlith::dsp::stereo::forEachTanh;
-using morlith::dsp::stereo::tanh2;
+using morlith::dsp::stereo::tanhInPlace;
 
 /** Where the block-wise passes take their gains from: one value per field
     for the whole block, or one per sample of a chunk. */
@@ -122,12 +121,13 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
                 band[s] = st[j].processFixed (band[s], c[j]);
         });
 
-        forEachTanh (band, n, [&] (int s, Vec clipped)
-        {
-            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (clipped, broadcast (bandOutputScale)),
+        // The soft clip has no state, so it runs over the whole pass at once.
+        tanhInPlace (band, n);
+
+        for (int s = 0; s < n; ++s)
+            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (band[s], broadcast (bandOutputScale)),
                                                                    src.get (makeupField, s)),
                                                        src.get (mixField, s)));
-        });
 
         std::copy (st.begin(), st.end(), stageMemory);
     };
@@ -160,11 +160,13 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
         for (int s = 0; s < n; ++s)
             band[s] = _mm_mul_ps (main[s], broadcast (trafoDrive));
 
-        forEachTanh (band, n, [&] (int s, Vec clipped)
+        tanhInPlace (band, n);
+
+        for (int s = 0; s < n; ++s)
         {
             const auto x = main[s];
-            main[s] = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (clipped, broadcast (trafoDriveInv)), x)));
-        });
+            main[s] = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (band[s], broadcast (trafoDriveInv)), x)));
+        }
     }
 
     // Without grit the signal goes on as x + 0, which turns -0 into +0.
@@ -185,7 +187,7 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
             band[s] = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d));
         }
 
-        forEachTanh (band, n, [band] (int s, Vec clipped) { band[s] = clipped; });
+        tanhInPlace (band, n);
 
         skewed<4> (n, [&] (auto op, int s)
         {
