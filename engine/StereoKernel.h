@@ -176,10 +176,29 @@ forcedinline void runSkewed (int i, int n, Step& step) noexcept
     }
 }
 
+/** runSkewed for an iteration in which every op has a sample to work on. */
+template <int J, typename Step>
+forcedinline void runSkewedFull (int i, Step& step) noexcept
+{
+    if constexpr (J >= 0)
+    {
+        step (std::integral_constant<int, J> {}, i - J);
+        runSkewedFull<J - 1> (i, step);
+    }
+}
+
 template <int K, typename Step>
 forcedinline void skewed (int n, Step&& step) noexcept
 {
-    for (int i = 0; i < n + K - 1; ++i)
+    int i = 0;
+
+    for (; i < K - 1; ++i)
+        runSkewed<K - 1> (i, n, step);
+
+    for (; i < n; ++i)
+        runSkewedFull<K - 1> (i, step);
+
+    for (; i < n + K - 1; ++i)
         runSkewed<K - 1> (i, n, step);
 }
 } // namespace stereo
