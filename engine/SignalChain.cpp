@@ -57,8 +57,7 @@ using morlith::dsp::stereo::Stage;
 using morlith::dsp::stereo::Vec;
 using morlith::dsp::stereo::broadcast;
 using morlith::dsp::stereo::skewed;
-using morlith::dsp::stereo::forEachTanh;
-using morlith::dsp::stereo::tanh2;
+using morlith::dsp::stereo::tanhInPlace;
 
 /** Where the block-wise passes take their gains from: one value per field
     for the whole block, or one per sample of a chunk. */
@@ -106,59 +105,86 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
 
     // Each pass works on local copies of its stages, so that their states can
     // stay in registers (the scratch signals could otherwise alias them).
-    auto bandPass = [main, band, n, &src] (Stage* stageMemory, int driveField, int makeupField, int mixField)
+    //
+    // The filter pass: the resonance's two filters (WithReso) and then a drive
+    // band's five filters (WithBand) over every sample, the band's output left
+    // in band[] for its soft clip. The resonance and the band's filters are
+    // separate recurrences, so one pass lets them run side by side.
+    auto filterPass = [main, band, reso, n, &src] (auto withReso, auto withBand, Stage* bandStages, int driveField)
     {
-        std::array<Stage, 5> st { stageMemory[0], stageMemory[1], stageMemory[2], stageMemory[3], stageMemory[4] };
-        const Stage::Fixed c[5] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed(), st[4].fixed() };
-        skewed<5> (n, [&] (auto op, int s)
+        constexpr bool withResonance = decltype (withReso)::value;
+        constexpr int first = withResonance ? 2 : 0;
+        constexpr int count = first + (decltype (withBand)::value ? 5 : 0);
+        std::array<Stage, (size_t) count> st;
+        std::array<Stage::Fixed, (size_t) count> c;
+
+        for (size_t j = 0; j < (size_t) count; ++j)
+        {
+            st[j] = j < (size_t) first ? reso[j] : bandStages[j - (size_t) first];
+            c[j] = st[j].fixed();
+        }
+
+        skewed<count> (n, [&] (auto op, int s)
         {
             constexpr int j = decltype (op)::value;
 
-            if constexpr (j == 0)
-                band[s] = st[0].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[0]);
-            else if constexpr (j == 1)
-                band[s] = st[1].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[1]);
+            if constexpr (withResonance && j == 0)
+                band[s] = st[0].processFixed (main[s], c[0]);
+            else if constexpr (withResonance && j == 1)
+                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
+            else if constexpr (j == first)
+                band[s] = st[j].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[j]);
+            else if constexpr (j == first + 1)
+                band[s] = st[j].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[j]);
             else
                 band[s] = st[j].processFixed (band[s], c[j]);
         });
 
-        forEachTanh (band, n, [&] (int s, Vec clipped)
-        {
-            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (clipped, broadcast (bandOutputScale)),
+        for (size_t j = 0; j < (size_t) count; ++j)
+            (j < (size_t) first ? reso[j] : bandStages[j - (size_t) first]) = st[j];
+    };
+
+    // A drive band's soft clip, scaled and mixed into the signal. The soft
+    // clip has no state, so it runs over the whole pass at once.
+    auto addClippedBand = [main, band, n, &src] (int makeupField, int mixField)
+    {
+        tanhInPlace (band, n);
+
+        for (int s = 0; s < n; ++s)
+            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (band[s], broadcast (bandOutputScale)),
                                                                    src.get (makeupField, s)),
                                                        src.get (mixField, s)));
-        });
-
-        std::copy (st.begin(), st.end(), stageMemory);
     };
 
-    auto resonance = [main, band, reso, n, &src]
-    {
-        std::array<Stage, 2> st { reso[0], reso[1] };
-        const Stage::Fixed c[2] { st[0].fixed(), st[1].fixed() };
-        skewed<2> (n, [&] (auto op, int s)
-        {
-            if constexpr (decltype (op)::value == 0)
-                band[s] = st[0].processFixed (main[s], c[0]);
-            else
-                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
-        });
-
-        std::copy (st.begin(), st.end(), reso);
-    };
+    using yes = std::true_type;
+    using no = std::false_type;
 
     for (int s = 0; s < n; ++s)
     {
         auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
         x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
 
-        if (flags.trafo)
-            x = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s),
-                                           _mm_sub_ps (_mm_mul_ps (tanh2 (_mm_mul_ps (x, broadcast (trafoDrive))),
-                                                                   broadcast (trafoDriveInv)), x)));
-
-        main[s] = flags.grit ? x : _mm_add_ps (x, _mm_setzero_ps());
+        main[s] = x;
     }
+
+    if (flags.trafo)
+    {
+        for (int s = 0; s < n; ++s)
+            band[s] = _mm_mul_ps (main[s], broadcast (trafoDrive));
+
+        tanhInPlace (band, n);
+
+        for (int s = 0; s < n; ++s)
+        {
+            const auto x = main[s];
+            main[s] = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (band[s], broadcast (trafoDriveInv)), x)));
+        }
+    }
+
+    // Without grit the signal goes on as x + 0, which turns -0 into +0.
+    if (! flags.grit)
+        for (int s = 0; s < n; ++s)
+            main[s] = _mm_add_ps (main[s], _mm_setzero_ps());
 
     if (flags.grit)
     {
@@ -173,7 +199,7 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
             band[s] = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d));
         }
 
-        forEachTanh (band, n, [band] (int s, Vec clipped) { band[s] = clipped; });
+        tanhInPlace (band, n);
 
         skewed<4> (n, [&] (auto op, int s)
         {
@@ -190,21 +216,42 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
 
     if (resoPostDrive)
     {
+        // LOW band, then the resonance together with the HI band's filters.
         if (flags.low)
-            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
+        {
+            filterPass (no {}, yes {}, low, gLowDrive);
+            addClippedBand (gLowMakeup, gLowMix);
+        }
 
-        resonance();
+        if (flags.high)
+        {
+            filterPass (yes {}, yes {}, high, gHighDrive);
+            addClippedBand (gHighMakeup, gHighMix);
+        }
+        else
+        {
+            filterPass (yes {}, no {}, nullptr, 0);
+        }
     }
     else
     {
-        resonance();
-
+        // The resonance together with the LOW band's filters, then the HI band.
         if (flags.low)
-            bandPass (low, gLowDrive, gLowMakeup, gLowMix);
-    }
+        {
+            filterPass (yes {}, yes {}, low, gLowDrive);
+            addClippedBand (gLowMakeup, gLowMix);
+        }
+        else
+        {
+            filterPass (yes {}, no {}, nullptr, 0);
+        }
 
-    if (flags.high)
-        bandPass (high, gHighDrive, gHighMakeup, gHighMix);
+        if (flags.high)
+        {
+            filterPass (no {}, yes {}, high, gHighDrive);
+            addClippedBand (gHighMakeup, gHighMix);
+        }
+    }
 
     for (int s = 0; s < n; ++s)
     {

@@ -88,24 +88,17 @@ forcedinline Vec tanh4 (Vec xf) noexcept
     return tanhFinish (xf, _mm_movelh_ps (low, high));
 }
 
-/** Calls use (s, tanh2 (in[s])) for s = 0 .. n-1, two samples at a time: the
-    soft clip has no state, so neighbouring samples can share one register. */
-template <typename Use>
-forcedinline void forEachTanh (const Vec* in, int n, Use&& use) noexcept
-{
-    const auto zero = _mm_setzero_ps();
-    int s = 0;
+/** Replaces v[s] by tanh2 (v[s]) for s = 0 .. n-1: the soft clip has no
+    state, so neighbouring samples share one register, as wide as the
+    processor has (the kernel is chosen once, when the library loads). Every
+    lane gets the same result as tanh2. Audio thread. */
+void tanhInPlace (Vec* v, int n) noexcept;
 
-    for (; s + 1 < n; s += 2)
-    {
-        const auto t = tanh4 (_mm_movelh_ps (in[s], in[s + 1]));
-        use (s, _mm_movelh_ps (t, zero));
-        use (s + 1, _mm_movehl_ps (zero, t));
-    }
-
-    if (s < n)
-        use (s, tanh2 (in[s]));
-}
+/** The kernels tanhInPlace chooses from, for tests that compare them. The
+    wide one may only be called where wideTanhAvailable() is true. */
+void tanhInPlaceNarrow (Vec* v, int n) noexcept;
+void tanhInPlaceWide (Vec* v, int n) noexcept;
+bool wideTanhAvailable() noexcept;
 
 /** The filter states of one stage for both channels, held in registers for a block. */
 struct Stage
@@ -183,10 +176,29 @@ forcedinline void runSkewed (int i, int n, Step& step) noexcept
     }
 }
 
+/** runSkewed for an iteration in which every op has a sample to work on. */
+template <int J, typename Step>
+forcedinline void runSkewedFull (int i, Step& step) noexcept
+{
+    if constexpr (J >= 0)
+    {
+        step (std::integral_constant<int, J> {}, i - J);
+        runSkewedFull<J - 1> (i, step);
+    }
+}
+
 template <int K, typename Step>
 forcedinline void skewed (int n, Step&& step) noexcept
 {
-    for (int i = 0; i < n + K - 1; ++i)
+    int i = 0;
+
+    for (; i < K - 1; ++i)
+        runSkewed<K - 1> (i, n, step);
+
+    for (; i < n; ++i)
+        runSkewedFull<K - 1> (i, step);
+
+    for (; i < n + K - 1; ++i)
         runSkewed<K - 1> (i, n, step);
 }
 } // namespace stereo

@@ -278,3 +278,70 @@ TEST (DspCurves, TanhIsTheDoublePrecisionTanhRoundedOnce)
     EXPECT_TRUE (std::isnan (morlith::dsp::tanh (std::nanf (""))));
     EXPECT_TRUE (std::signbit (morlith::dsp::tanh (-0.0f)));
 }
+
+#if MORLITH_STEREO_KERNEL
+TEST (DspCurves, EveryTanhKernelGivesTheSameResultLaneByLane)
+{
+    // The chain runs its soft clips through whichever kernel the processor
+    // supports; each must give exactly the double tanh rounded once, in both
+    // channel lanes, for an even and an odd number of samples (the last one
+    // goes alone), and leave the unused lanes at zero.
+    using morlith::dsp::stereo::Vec;
+    const auto bitsOf = [] (float f) { juce::uint32 u; std::memcpy (&u, &f, sizeof (u)); return u; };
+    struct Kernel { const char* name; void (*run) (Vec*, int) noexcept; bool available; };
+    const Kernel kernels[] { { "narrow", morlith::dsp::stereo::tanhInPlaceNarrow, true },
+                             { "wide", morlith::dsp::stereo::tanhInPlaceWide, morlith::dsp::stereo::wideTanhAvailable() },
+                             { "chosen", morlith::dsp::stereo::tanhInPlace, true } };
+
+    std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-42f, 19.999998f, 20.0f, -20.0f, 1.0e30f,
+                                INFINITY, -INFINITY, std::nanf (""), 0.3466f, -0.3466f, 88.0f };
+
+    for (juce::uint32 u = 29; u < 0x41b00000u; u += 4099)
+    {
+        float x;
+        std::memcpy (&x, &u, sizeof (x));
+        inputs.push_back (x);
+        inputs.push_back (-x * 0.6f);
+    }
+
+    for (const auto& kernel : kernels)
+    {
+        if (! kernel.available)
+        {
+            std::cout << "[  SKIPPED ] the " << kernel.name << " kernel needs AVX2, which this processor lacks\n";
+            continue;
+        }
+
+        for (const auto count : { inputs.size() / 2, inputs.size() / 2 - 1 })
+        {
+            struct alignas (16) Lanes { float value[4]; };
+            std::vector<Lanes> lanes (count);
+
+            for (size_t s = 0; s < count; ++s)
+                lanes[s] = { { inputs[2 * s], inputs[2 * s + 1], 0.0f, 0.0f } };
+
+            kernel.run (reinterpret_cast<Vec*> (lanes.data()), (int) count);
+
+            for (size_t s = 0; s < count; ++s)
+            {
+                const auto* out = lanes[s].value;
+
+                for (size_t lane = 0; lane < 2; ++lane)
+                {
+                    const auto x = inputs[2 * s + lane];
+                    const auto expected = (float) std::tanh ((double) x);
+
+                    if (std::isnan (x))
+                        ASSERT_TRUE (std::isnan (out[lane])) << kernel.name;
+                    else
+                        ASSERT_EQ (bitsOf (out[lane]), bitsOf (expected))
+                            << kernel.name << " kernel, tanh of " << x << ": " << out[lane] << " instead of " << expected;
+                }
+
+                ASSERT_EQ (out[2], 0.0f) << kernel.name;
+                ASSERT_EQ (out[3], 0.0f) << kernel.name;
+            }
+        }
+    }
+}
+#endif

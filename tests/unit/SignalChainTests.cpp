@@ -68,6 +68,19 @@ std::vector<Scenario> scenarios()
                with ({ { iBassAmplitude, 80.0f }, { iBassDrive, 90.0f } }) (p);
                p.setResoPostDrive (false);
            } });
+    // Every combination of the resonance's position with the drive bands on or off.
+    add ({ "ResoBeforeDriveLowMixZero", 44100.0, 2, blocksOf (512, 8), [] (MorlithAudioProcessor& p)
+           {
+               with ({ { iBassAmplitude, 80.0f }, { iBassDriveAmount, 0.0f } }) (p);
+               p.setResoPostDrive (false);
+           } });
+    add ({ "ResoBeforeDriveBothMixesZero", 44100.0, 2, blocksOf (512, 8), [] (MorlithAudioProcessor& p)
+           {
+               with ({ { iBassAmplitude, 80.0f }, { iBassDriveAmount, 0.0f }, { iMainDriveAmount, 0.0f } }) (p);
+               p.setResoPostDrive (false);
+           } });
+    add ({ "ResoAfterDriveBothMixesZero", 44100.0, 2, blocksOf (512, 8),
+           with ({ { iBassAmplitude, 80.0f }, { iBassDriveAmount, 0.0f }, { iMainDriveAmount, 0.0f } }) });
     add ({ "V3Drift", 44100.0, 2, blocksOf (512, 8), [] (MorlithAudioProcessor& p) { p.setV3Enabled (true); } });
     add ({ "V3DriftMono", 44100.0, 1, blocksOf (512, 8), [] (MorlithAudioProcessor& p) { p.setV3Enabled (true); } });
     add ({ "LimiterSafe", 44100.0, 2, blocksOf (512, 8), with ({ { iClipMode, 1.0f }, { iInputGain, 18.0f } }), {}, 0.8f });
