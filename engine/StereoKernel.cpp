@@ -69,7 +69,16 @@ MORLITH_WIDE_TARGET inline __m256d tanhMagnitude4 (__m256d x) noexcept
 
 bool cpuHasWideRegisters() noexcept
 {
-    return MORLITH_WIDE_KERNEL && juce::SystemStats::hasAVX2();
+   #if ! MORLITH_WIDE_KERNEL
+    return false;
+   #elif defined(__GNUC__) || defined(__clang__)
+    // This runs while the library loads, possibly before the compiler's own
+    // start-up code has read the processor's features.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+   #else
+    return juce::SystemStats::hasAVX2();
+   #endif
 }
 
 using Kernel = void (*) (Vec*, int) noexcept;
