@@ -164,7 +164,8 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
         auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
         x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
 
-        main[s] = x;
+        // Without grit the signal goes on as x + 0, which turns -0 into +0.
+        main[s] = flags.grit || flags.trafo ? x : _mm_add_ps (x, _mm_setzero_ps());
     }
 
     if (flags.trafo)
@@ -177,14 +178,10 @@ void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, 
         for (int s = 0; s < n; ++s)
         {
             const auto x = main[s];
-            main[s] = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (band[s], broadcast (trafoDriveInv)), x)));
+            const auto y = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (band[s], broadcast (trafoDriveInv)), x)));
+            main[s] = flags.grit ? y : _mm_add_ps (y, _mm_setzero_ps());
         }
     }
-
-    // Without grit the signal goes on as x + 0, which turns -0 into +0.
-    if (! flags.grit)
-        for (int s = 0; s < n; ++s)
-            main[s] = _mm_add_ps (main[s], _mm_setzero_ps());
 
     if (flags.grit)
     {
