@@ -1,5 +1,5 @@
 -- Runs in ardour7-lua (see run-ardour-session.sh):
---   ardour7-lua -X morlith-session.lua <session folder> <expectations.lua> <Morlith module>
+--   ardour7-lua -X morlith-session.lua <session folder> <expectations.lua> <Morlith module> [double-connection]
 --
 -- Creates a session on the dummy audio backend with one stereo track fed by
 -- the backend's test sines, inserts Morlith as a VST3 between two level
@@ -9,10 +9,13 @@
 -- measures them before and after the plug-in. Any difference beyond the
 -- tolerance, or anything that does not set up, ends the script with an error
 -- (and ardour7-lua with a non-zero status).
+--
+-- double-connection connects a second capture port to the first input on
+-- purpose, to show that the connection check catches it.
 
-local session_dir, expect_file, module_path = arg[1], arg[2], arg[3]
-if not (session_dir and expect_file and module_path) then
-	error ("usage: ardour7-lua morlith-session.lua <session folder> <expectations.lua> <Morlith module>", 0)
+local session_dir, expect_file, module_path, option = arg[1], arg[2], arg[3], arg[4]
+if not (session_dir and expect_file and module_path) or (option and option ~= "double-connection") then
+	error ("usage: ardour7-lua morlith-session.lua <session folder> <expectations.lua> <Morlith module> [double-connection]", 0)
 end
 
 local expect = dofile (expect_file)
@@ -49,15 +52,46 @@ check (#found == 1, "Ardour lists " .. #found .. " VST3 plug-ins named Morlith, 
 check (found[1].path == module_path, "Ardour's Morlith is " .. found[1].path .. ", not " .. module_path)
 
 -- One stereo track, its inputs on the chosen capture ports, monitoring them.
-local track = Session:new_audio_track (2, 2, nil, 1, "Morlith", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+-- Ardour connects a new track's inputs to physical capture ports by itself,
+-- on a thread of its own that can come after this script on a busy machine:
+-- input auto-connection is switched off for the whole run, and the track is
+-- made without it.
+ARDOUR.config ():set_input_auto_connect (ARDOUR.AutoConnectOption.ManualConnect)
+check (ARDOUR.config ():get_input_auto_connect () == ARDOUR.AutoConnectOption.ManualConnect,
+	"cannot switch Ardour's input auto-connection off")
+local track = Session:new_audio_track (2, 2, nil, 1, "Morlith", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false):front ()
 check (track and not track:isnil (), "cannot add a stereo track")
+local sources = {}
 for c = 1, 2 do
-	local source = "system:capture_" .. expect.capturePorts[c]
+	sources[c] = "system:capture_" .. expect.capturePorts[c]
 	local input = track:input ():audio (c - 1)
 	input:disconnect_all ()
-	check (input:connect (source) == 0, "cannot connect " .. source .. " to " .. input:name ())
+	check (input:connect (sources[c]) == 0, "cannot connect " .. sources[c] .. " to " .. input:name ())
+end
+if option == "double-connection" then
+	local extra = "system:capture_" .. (expect.capturePorts[1] == 1 and 2 or 1)
+	check (track:input ():audio (0):connect (extra) == 0, "cannot connect " .. extra .. " as well")
 end
 track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+
+-- Each input of the track must hear exactly its one capture port: anything
+-- else connected to it adds its signal to what the probes measure.
+local function check_inputs (when)
+	local _, ports = Session:engine ():get_backend_ports ("", ARDOUR.DataType ("audio"), ARDOUR.PortFlags.IsOutput, C.StringVector ())
+	for c = 1, 2 do
+		local input = track:input ():audio (c - 1)
+		local connected = {}
+		for name in ports[4]:iter () do
+			if input:connected_to (name) then
+				connected[#connected + 1] = name
+			end
+		end
+		check (#connected == 1 and connected[1] == sources[c],
+			string.format ("%s: track input %s is connected to %s; it must be connected to %s alone",
+				when, input:name (), #connected > 0 and table.concat (connected, ", ") or "nothing", sources[c]))
+	end
+end
+check_inputs ("after connecting")
 
 -- Probe, Morlith, probe: the first three plug-ins of the track.
 local pre = ARDOUR.LuaAPI.new_luaproc (Session, "Morlith Level Probe")
@@ -131,7 +165,9 @@ for _, step in ipairs (expect.steps) do
 	local hostBypass = ARDOUR.LuaAPI.get_processor_param (morlith, expect.hostBypassIndex, true)
 	check ((hostBypass > 0.5) == step.hostBypass, "the wrapper's bypass parameter is " .. hostBypass)
 
+	check_inputs ("before measuring " .. step.name)
 	local dry, wet = measure ()
+	check_inputs ("after measuring " .. step.name)
 	compare (step.name, "input RMS", dry.rms, expect.dry.rms, expect.exactToleranceDb)
 	compare (step.name, "input peak", dry.peak, expect.dry.peak, expect.exactToleranceDb)
 	if step.exact then

@@ -4,7 +4,10 @@
 # morlith-session.lua on the dummy audio backend and compares the levels with
 # the in-process run (the expectations file written by MorlithArdourReference).
 #
-#   tests/daw/run-ardour-session.sh <ardour7-lua> <ardour-vst3-scanner> <Morlith.vst3> <expectations.lua>
+#   tests/daw/run-ardour-session.sh <ardour7-lua> <ardour-vst3-scanner> <Morlith.vst3> <expectations.lua> [double-connection]
+#
+# double-connection is handed to the session script, which then connects a
+# second capture port on purpose and must fail on its connection check.
 #
 # Everything Ardour and the plug-in write goes to a temporary folder (its own
 # HOME, XDG folders and preset root), removed at the end. Every program runs
@@ -14,11 +17,12 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ "$#" -ne 4 ]; then
-    echo "usage: $0 <ardour7-lua> <ardour-vst3-scanner> <Morlith.vst3> <expectations.lua>" >&2
+if [ "$#" -lt 4 ] || [ "$#" -gt 5 ] || { [ "$#" -eq 5 ] && [ "$5" != double-connection ]; }; then
+    echo "usage: $0 <ardour7-lua> <ardour-vst3-scanner> <Morlith.vst3> <expectations.lua> [double-connection]" >&2
     exit 2
 fi
 ardour_lua="$1" scanner="$2" bundle="$3" expectations="$4"
+session_options=("${@:5}")
 
 for program in "$ardour_lua" "$scanner"; do
     if [ ! -x "$program" ]; then
@@ -69,7 +73,7 @@ fi
 
 echo "== ardour7-lua $(basename "$here")/morlith-session.lua"
 status=0
-timeout -k 5 90 "$ardour_lua" -X "$here/morlith-session.lua" "$work/session" "$expectations" "$module" \
+timeout -k 5 90 "$ardour_lua" -X "$here/morlith-session.lua" "$work/session" "$expectations" "$module" "${session_options[@]+"${session_options[@]}"}" \
     </dev/null >"$work/session.log" 2>&1 || status=$?
 # Ardour's own chatter (info lines and its event loop's notes) left out.
 grep -v -E '^\[Info\]|call-slot|^Butler drops pool trash' "$work/session.log" || true

@@ -55,87 +55,51 @@ install_host_packages() {
 }
 
 # --- 2. deb-src entries matching the machine's deb entries ------------------------------
-# Every enabled "deb" entry of this release (its suites start with the release's code name)
-# gets a "deb-src" twin with the same archive, suites, components and options.
-src_list=/etc/apt/sources.list.d/morlith-deb-src.list
+# Every enabled "deb" entry of this release gets a "deb-src" twin with the same archive,
+# suite, components and options, in one deb822 file (deb-src-twins.sh says how). Earlier
+# versions of this script wrote a one-line file beside it, which apt refuses when the
+# machine lists an archive in both formats; it is taken out.
 src_sources=/etc/apt/sources.list.d/morlith-deb-src.sources
-
-derive_one_line_entries() {
-    local codename="$1" f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -f $f && $f != "$src_list" ]] || continue
-        awk -v rel="$codename" '
-            $1 == "deb" {
-                i = 2
-                if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-                if ($(i + 1) ~ "^" rel "([-/]|$)") { sub(/^deb/, "deb-src"); print }
-            }' "$f"
-    done
-}
-
-derive_deb822_entries() {
-    local codename="$1" f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [[ -f $f && $f != "$src_sources" ]] || continue
-        awk -v rel="$codename" '
-            function flush(   k, n, s, suites, out) {
-                if (types ~ /(^|[ \t])deb([ \t]|$)/ && tolower(enabled) != "no") {
-                    n = split(fields["Suites"], s, /[ \t]+/)
-                    suites = ""
-                    for (k = 1; k <= n; k++)
-                        if (s[k] ~ "^" rel "([-/]|$)") suites = suites (suites == "" ? "" : " ") s[k]
-                    if (suites != "") {
-                        out = "Types: deb-src\n"
-                        for (k = 1; k <= nkeys; k++) {
-                            if (keys[k] == "Types" || keys[k] == "Enabled") continue
-                            out = out keys[k] ": " (keys[k] == "Suites" ? suites : fields[keys[k]]) "\n"
-                        }
-                        printf "%s\n", out
-                    }
-                }
-                delete fields; nkeys = 0; types = ""; enabled = ""
-            }
-            /^[ \t]*#/ { next }
-            /^[ \t]*$/ { flush(); next }
-            /^[A-Za-z-]+:/ {
-                key = $0; sub(/:.*/, "", key)
-                val = $0; sub(/^[^:]*:[ \t]*/, "", val)
-                if (key == "Types") types = val
-                else if (key == "Enabled") enabled = val
-                keys[++nkeys] = key; fields[key] = val; next
-            }
-            /^[ \t]/ { if (nkeys) { v = $0; sub(/^[ \t]+/, "", v); fields[keys[nkeys]] = fields[keys[nkeys]] "\n " v } }
-            END { flush() }' "$f"
-    done
-}
+old_src_list=/etc/apt/sources.list.d/morlith-deb-src.list
 
 deb_src_ready=0
 enable_deb_src() {
     ((deb_src_ready)) && return
     deb_src_ready=1
-    local codename one_line deb822
+    local codename twins changed=0 tmp
     # shellcheck disable=SC1091
     codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
     [[ -n $codename ]] || { log "cannot tell the Debian release from /etc/os-release"; exit 1; }
-    one_line="$(derive_one_line_entries "$codename")"
-    deb822="$(derive_deb822_entries "$codename")"
-    [[ -n $one_line || -n $deb822 ]] || { log "no deb entries for $codename under /etc/apt"; exit 1; }
-
-    local changed=0 tmp
-    tmp="$(mktemp)"
-    if [[ -n $one_line ]]; then
-        printf '# deb-src twins of this machine'"'"'s deb entries (tools/windows/build-deps.sh)\n%s\n' "$one_line" >"$tmp"
-        cmp -s "$tmp" "$src_list" 2>/dev/null || { as_root install -m 644 "$tmp" "$src_list"; changed=1; }
+    if [[ -e $old_src_list ]]; then
+        as_root rm -f "$old_src_list"
+        changed=1
     fi
-    if [[ -n $deb822 ]]; then
-        printf '# deb-src twins of this machine'"'"'s deb entries (tools/windows/build-deps.sh)\n\n%s' "$deb822" >"$tmp"
+    twins="$("$here/deb-src-twins.sh" --skip "$src_sources" --skip "$old_src_list" "$codename")"
+    if [[ -n $twins ]]; then
+        tmp="$(mktemp)"
+        printf '# deb-src twins of this machine'"'"'s deb entries (tools/windows/build-deps.sh)\n\n%s\n' "$twins" >"$tmp"
         cmp -s "$tmp" "$src_sources" 2>/dev/null || { as_root install -m 644 "$tmp" "$src_sources"; changed=1; }
+        rm -f "$tmp"
+    elif [[ -e $src_sources ]]; then
+        # Every component has a deb-src entry of the machine's own.
+        as_root rm -f "$src_sources"
+        changed=1
     fi
-    rm -f "$tmp"
     if ((changed)) || [[ -z "$(apt-cache showsrc "${source_packages[0]}" 2>/dev/null)" ]]; then
         log "apt-get update for the deb-src entries"
-        as_root apt-get update -qq
+        if ! as_root apt-get update -qq; then
+            # Never leave the machine's apt unable to read its sources.
+            as_root rm -f "$src_sources"
+            as_root apt-get update -qq || true
+            log "apt-get update failed with the deb-src entries written to $src_sources (above);"
+            log "they have been taken out again. The Windows build needs the sources of"
+            log "${source_packages[*]}: add deb-src entries for this release by hand, or fix the"
+            log "error apt reports, and run this again."
+            exit 1
+        fi
     fi
+    [[ -n "$(apt-cache showsrc "${source_packages[0]}" 2>/dev/null)" ]] ||
+        { log "apt knows no source of ${source_packages[0]} even with deb-src entries; cannot build it"; exit 1; }
 }
 
 # --- 3. libpng and libjpeg -------------------------------------------------------------
