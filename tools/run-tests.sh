@@ -30,7 +30,7 @@ sanitizer_build() {
     cmake --build "$dir" -j "$jobs" --target MorlithTests
 }
 
-with_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+with_display() { xvfb-run -a -s "-screen 0 1920x1200x24" "$@"; }
 
 run_build() {
     local name="$1"; shift
