@@ -62,6 +62,17 @@ install_host_packages() {
 src_sources=/etc/apt/sources.list.d/morlith-deb-src.sources
 old_src_list=/etc/apt/sources.list.d/morlith-deb-src.list
 
+# Runs before anything asks apt: with that file in place apt may refuse to read its
+# sources at all.
+old_twins_removed=0
+remove_old_twins() {
+    if [[ -e $old_src_list ]]; then
+        log "removing $old_src_list, written by an earlier version of this script"
+        as_root rm -f "$old_src_list"
+        old_twins_removed=1
+    fi
+}
+
 deb_src_ready=0
 enable_deb_src() {
     ((deb_src_ready)) && return
@@ -70,8 +81,7 @@ enable_deb_src() {
     # shellcheck disable=SC1091
     codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
     [[ -n $codename ]] || { log "cannot tell the Debian release from /etc/os-release"; exit 1; }
-    if [[ -e $old_src_list ]]; then
-        as_root rm -f "$old_src_list"
+    if ((old_twins_removed)); then
         changed=1
     fi
     twins="$("$here/deb-src-twins.sh" --skip "$src_sources" --skip "$old_src_list" "$codename")"
@@ -192,6 +202,7 @@ build_source_package() {
     rmdir "$prefix/src" 2>/dev/null || true
 }
 
+remove_old_twins
 install_host_packages
 mkdir -p "$prefix"
 for pkg in "${source_packages[@]}"; do
