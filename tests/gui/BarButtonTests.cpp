@@ -447,6 +447,12 @@ TEST (BarButton, RightClickCallsItsHandlerWithoutPressingTheButton)
     guitest::DesktopWindow desktop (window);
     const juce::Point<float> inside { 50.0f, 40.0f };
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    // The framework asks the display where the pointer really is before it
+    // marks a dragged button as down, so the pointer goes there too.
+    const auto screenPoint = window.localPointToGlobal (inside + juce::Point<float> (3.0f, 1.0f)).roundToInt();
+    juce::Desktop::setMousePosition (screenPoint);
+    ASSERT_TRUE (guitest::runMessageLoopUntil ([&] { return juce::Desktop::getMousePosition() == screenPoint; }));
+
     // A right press, a drag within the button (which marks it as down) and the
     // release: the release must not click it.
     desktop.mouseMove (inside);
