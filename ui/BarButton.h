@@ -89,9 +89,15 @@ public:
         the button. */
     std::function<void (const juce::MouseEvent&)> onRightClick;
 
+    /** The button's own handling, then the hover eases in. */
     void mouseEnter (const juce::MouseEvent&) override;
+    /** The button's own handling, then the hover eases out unless the
+        "menuHoverLock" property holds it. */
     void mouseExit (const juce::MouseEvent&) override;
+    /** Eases the hover in; a right press goes to onRightClick only, any other
+        press to the button. */
     void mouseDown (const juce::MouseEvent&) override;
+    /** Ignored once after a right press; otherwise the button's own. */
     void mouseUp (const juce::MouseEvent&) override;
     /** Always false: keys belong to the window's shortcuts. */
     bool keyPressed (const juce::KeyPress&) override;

@@ -14,7 +14,8 @@
     interaction (a drag, a wheel burst, a reset) begins with exactly one
     onDragStart and ends with exactly one onDragEnd; a wheel burst ends 250 ms
     after its last event or at the next mouse-down. While idle it polls
-    getValue every 48 ms at most, so that automation and preset loads show.
+    getValue once more than 32 ms have passed since the last poll (every
+    third tick), so that automation and preset loads show within 48 ms.
 
     With Shift held when a wheel burst starts, each wheel event is worth
     0.001 ms: ten events in one direction make one 0.01 ms step.
@@ -56,12 +57,23 @@ public:
     /** Ends a change gesture. */
     std::function<void()> onDragEnd;
 
+    /** The hover eases in. */
     void mouseEnter (const juce::MouseEvent&) override;
+    /** The hover eases out. */
     void mouseExit (const juce::MouseEvent&) override;
+    /** Ends an open wheel burst and reads the value; then starts a drag, or
+        with Alt resets the value to 0. */
     void mouseDown (const juce::MouseEvent&) override;
+    /** During a drag: the value at the press plus the upward travel. */
     void mouseDrag (const juce::MouseEvent&) override;
+    /** Ends a drag, sending its final value even when unchanged. */
     void mouseUp (const juce::MouseEvent&) override;
+    /** Resets the value to 0. */
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    /** One step per event, up or down by the sign of deltaY (0 counts as up;
+        a sideways scroll's deltaX stands in when deltaY is 0), reversed when
+        the wheel says so; an event with a delta that is not finite is
+        ignored. */
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     /** Exactly the local bounds. */
     bool hitTest (int x, int y) override;
