@@ -339,24 +339,32 @@ TEST (DelayControl, ShiftWheelCollectsTenEventsIntoEachStep)
     f.wheel (0.1f, shift);
     EXPECT_FLOAT_EQ (f.control.getDelayMs(), 1.02f);
     f.tick (300);
+}
 
-    // Nothing collects beyond the ends of the range.
-    Fixture low (0.0f);
-    for (int i = 0; i < 35; ++i)
-        low.wheel (-0.1f, shift);
-    for (int i = 0; i < 10; ++i)
-        low.wheel (0.1f, shift);
-    EXPECT_FLOAT_EQ (low.control.getDelayMs(), 0.01f);
+TEST (DelayControl, ShiftWheelSavesNothingUpBeyondTheEnds)
+{
+    for (const auto& [start, towardEnd, back] : { std::tuple (0.0f, -0.1f, 0.01f), std::tuple (6.0f, 0.1f, 5.99f) })
+    {
+        SCOPED_TRACE (start);
+        Fixture f (start);
+        for (int i = 0; i < 35; ++i)
+            f.wheel (towardEnd, shift);
+        for (int i = 0; i < 10; ++i)
+            f.wheel (-towardEnd, shift);
+        EXPECT_FLOAT_EQ (f.control.getDelayMs(), back);
+    }
+}
 
-    // A new fine burst starts its count afresh.
-    Fixture fresh (2.0f);
+TEST (DelayControl, ShiftWheelCountStartsAfreshWithEachBurst)
+{
+    Fixture f (2.0f);
     for (int i = 0; i < 7; ++i)
-        fresh.wheel (0.1f, shift);
-    fresh.tick (300);
+        f.wheel (0.1f, shift);
+    f.tick (300);
     for (int i = 0; i < 7; ++i)
-        fresh.wheel (0.1f, shift);
-    EXPECT_FLOAT_EQ (fresh.control.getDelayMs(), 2.0f);
-    EXPECT_EQ (fresh.recorder.sequence(), "S E S");
+        f.wheel (0.1f, shift);
+    EXPECT_FLOAT_EQ (f.control.getDelayMs(), 2.0f);
+    EXPECT_EQ (f.recorder.sequence(), "S E S");
 }
 
 TEST (DelayControl, AnOutsideChangeShowsWithin48MsWhenIdleOnly)
