@@ -49,6 +49,15 @@ int alphaSteps (const juce::Component& c)
     return std::abs (steps - std::round (steps)) < 1.0e-3f ? (int) std::lround (steps) : -1;
 }
 
+/** Invisible at alpha 0, with its timer stopped. */
+::testing::AssertionResult isGone (const EphemeralOverlay& overlay)
+{
+    if (! overlay.isVisible() && overlay.getAlpha() == 0.0f && ! overlay.isTimerRunning())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "visible " << overlay.isVisible() << ", alpha " << overlay.getAlpha()
+                                         << ", ticking " << overlay.isTimerRunning();
+}
+
 /** Ticks until the timer stops (at most limit); checks every alpha is a step. */
 int ticksUntilStopped (EphemeralOverlay& overlay, int limit = 1000)
 {
@@ -66,8 +75,7 @@ int ticksUntilStopped (EphemeralOverlay& overlay, int limit = 1000)
 TEST (EphemeralOverlay, StartsInvisibleAndClickThrough)
 {
     EphemeralOverlay overlay;
-    EXPECT_FALSE (overlay.isVisible());
-    EXPECT_EQ (overlay.getAlpha(), 0.0f);
+    EXPECT_TRUE (isGone (overlay));
     bool self = true, children = true;
     overlay.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
@@ -109,8 +117,7 @@ TEST (EphemeralOverlay, AShowFadeEndsOnTheFifteenthTick)
     // Hiding from there takes 15 ticks too and ends invisible.
     overlay.hide();
     EXPECT_EQ (ticksUntilStopped (overlay), 15);
-    EXPECT_FALSE (overlay.isVisible());
-    EXPECT_EQ (overlay.getAlpha(), 0.0f);
+    EXPECT_TRUE (isGone (overlay));
 }
 
 TEST (EphemeralOverlay, FlashesRunTheirRepeatsAndEndInvisible)
@@ -151,8 +158,7 @@ TEST (EphemeralOverlay, FlashesRunTheirRepeatsAndEndInvisible)
         EXPECT_EQ (cycles, c.cycles);
         EXPECT_EQ (ticks, c.ticks);
         EXPECT_EQ (peak, 153);
-        EXPECT_FALSE (overlay.isVisible());
-        EXPECT_EQ (overlay.getAlpha(), 0.0f);
+        EXPECT_TRUE (isGone (overlay));
     }
 }
 
@@ -243,8 +249,7 @@ TEST (EphemeralOverlay, HideOfAnInvisibleOrClearOverlayIsImmediate)
             EXPECT_EQ (overlay.mode, EphemeralOverlay::modeHide);
             EXPECT_EQ (ticksUntilStopped (overlay), 15);
         }
-        EXPECT_FALSE (overlay.isVisible());
-        EXPECT_EQ (overlay.getAlpha(), 0.0f);
+        EXPECT_TRUE (isGone (overlay));
     }
 }
 

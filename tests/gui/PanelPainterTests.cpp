@@ -314,12 +314,18 @@ TEST_F (PanelPainter, AbsurdBlursAndSizesStayWithinTheImageLimit)
 TEST_F (PanelPainter, NothingOutsideTheCardChanges)
 {
     const juce::Rectangle<float> card { 20.0f, 30.0f, 240.0f, 120.0f };
-    for (const auto& style : { withCorner (makeDefaultPanelStyle(), 12.0f),
-                               withCorner (makeTintedPanelStyle (juce::Colour (0xff4c4c4c)), 12.0f),
-                               withCorner (makeDefaultPanelStyle(), 40.0f) })
+    struct Case
     {
+        const char* name;
+        PanelStyle style;
+    };
+    for (const auto& [name, style] : { Case { "default", withCorner (makeDefaultPanelStyle(), 12.0f) },
+                                       Case { "tinted", withCorner (makeTintedPanelStyle (juce::Colour (0xff4c4c4c)), 12.0f) },
+                                       Case { "radius-40", withCorner (makeDefaultPanelStyle(), 40.0f) } })
+    {
+        SCOPED_TRACE (name);
         const auto image = paintCard (card, style, juce::Colours::white, 300, 200);
-        guitest::writePng (image, "over-white");
+        guitest::writePng (image, juce::String ("over-white-") + name);
 
         juce::Path shape;
         shape.addRoundedRectangle (card, style.cornerRadius);
