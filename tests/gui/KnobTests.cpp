@@ -4,12 +4,15 @@
 
 #include "GuiTestSupport.h"
 
+#include "BinaryData.h"
+
 #include "ui/ControlProperties.h"
 #include "ui/Fonts.h"
 #include "ui/KnobImageLookAndFeel.h"
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -253,6 +256,64 @@ TEST (KnobLookAndFeel, ImageSliderThumbStaysUnderThePointer)
     makeImageSlider (slider.slider, "sliderPurple", 200);
     slider.slider.setValue (0.5);
     EXPECT_NEAR (opaqueBounds (guitest::snapshot (slider.slider, "width-200")).getX(), 80, 2);
+}
+
+TEST (KnobLookAndFeel, ThumbTravelMatchesTheDriveTrackOfTheBackground)
+{
+    // The window's background carries the track under each drive slider, with
+    // a tick at both ends of the travel; the thumb's grip must cover them at
+    // the minimum and the maximum.
+    const auto background = juce::ImageCache::getFromMemory (BinaryData::ML_BG_png, BinaryData::ML_BG_pngSize);
+    ASSERT_EQ (background.getWidth(), 1792);
+    const juce::Rectangle<int> lowDrive (144, 392, 224, 46);
+
+    // The end ticks in the row just above the groove, at twice the window size.
+    std::vector<int> bright;
+    const auto row = 2 * (lowDrive.getY() + 13);
+    for (int x = 2 * lowDrive.getX(); x < 2 * lowDrive.getRight(); ++x)
+        if (background.getPixelAt (x, row).getBrightness() > 0.35f)
+            bright.push_back (x);
+    ASSERT_GE (bright.size(), 4u);
+    auto clusterCentre = [&bright, &lowDrive] (bool first)
+    {
+        std::vector<int> cluster;
+        for (size_t i = 0; i < bright.size(); ++i)
+        {
+            const auto x = bright[first ? i : bright.size() - 1 - i];
+            if (! cluster.empty() && std::abs (x - cluster.back()) > 2)
+                break;
+            cluster.push_back (x);
+        }
+        double sum = 0;
+        for (auto x : cluster)
+            sum += x + 0.5;
+        return (float) (sum / (double) cluster.size()) * 0.5f - (float) lowDrive.getX();
+    };
+    const auto firstTick = clusterCentre (true), lastTick = clusterCentre (false);
+    EXPECT_NEAR (firstTick, 20.0f, 1.0f);
+    EXPECT_NEAR (lastTick, 204.0f, 1.0f);
+
+    KnobImageLookAndFeel lnf;
+    TestSlider slider (lnf, juce::Slider::LinearHorizontal, 224, 46);
+    makeImageSlider (slider.slider, "sliderPurple", 224);
+    juce::Image face (juce::Image::ARGB, 224, 3 * 46, true);
+    {
+        juce::Graphics g (face);
+        for (int i = 0; i < 3; ++i)
+            g.drawImage (background, 0, i * 46, 224, 46, 2 * lowDrive.getX(), 2 * lowDrive.getY(), 448, 92);
+    }
+    for (const auto value : { 0.0, 0.5, 1.0 })
+    {
+        SCOPED_TRACE (value);
+        slider.slider.setValue (value);
+        const auto thumb = guitest::snapshot (slider.slider, "thumb");
+        const auto grip = centreOfWhite (thumb).x;
+        EXPECT_NEAR (grip, value == 0.0 ? firstTick : value == 1.0 ? lastTick : (firstTick + lastTick) * 0.5f, 1.0f);
+
+        juce::Graphics g (face);
+        g.drawImageAt (thumb, 0, (int) (value * 2.0) * 46);
+    }
+    guitest::writePng (face, "over-the-background");
 }
 
 TEST (KnobLookAndFeel, SlidersThatCannotShowAThumbPictureFallBack)
