@@ -158,6 +158,20 @@ void ValueLabelFader::dragEnded()
     startTimer (tickMs);
 }
 
+void ValueLabelFader::fadeIn (float elapsedMs, int durationMs, State whenIn)
+{
+    const auto alpha = durationMs < 1 ? 1.0f : juce::jlimit (0.0f, 1.0f, elapsedMs / (float) durationMs);
+    if (alpha < 0.999f)
+    {
+        label->setAlpha (alpha);
+        return;
+    }
+
+    label->setAlpha (1.0f);
+    state = whenIn;
+    stopTimer();
+}
+
 void ValueLabelFader::timerCallback()
 {
     if (label == nullptr)
@@ -172,20 +186,8 @@ void ValueLabelFader::timerCallback()
     switch (state)
     {
         case valueFadingIn:
-        {
-            const auto alpha = valueFadeIn < 1 ? 1.0f : juce::jlimit (0.0f, 1.0f, elapsed / (float) valueFadeIn);
-            if (alpha >= 0.999f)
-            {
-                label->setAlpha (1.0f);
-                state = valueShown;
-                stopTimer();
-            }
-            else
-            {
-                label->setAlpha (alpha);
-            }
+            fadeIn (elapsed, valueFadeIn, valueShown);
             break;
-        }
 
         case holdingValue:
             if (elapsed >= (float) holdMs)
@@ -221,20 +223,8 @@ void ValueLabelFader::timerCallback()
         }
 
         case nameFadingIn:
-        {
-            const auto alpha = fadeMs < 1 ? 1.0f : juce::jlimit (0.0f, 1.0f, elapsed / (float) fadeMs);
-            if (alpha >= 0.999f)
-            {
-                label->setAlpha (1.0f);
-                state = nameShown;
-                stopTimer();
-            }
-            else
-            {
-                label->setAlpha (alpha);
-            }
+            fadeIn (elapsed, fadeMs, nameShown);
             break;
-        }
 
         case hidden:
         case nameShown:

@@ -71,6 +71,7 @@ private:
     void dragStarted();
     void dragEnded();
     void enterState (State newState);
+    void fadeIn (float elapsedMs, int durationMs, State whenIn);
     juce::String currentValueText() const;
 
     juce::Component::SafePointer<juce::Slider> slider;

@@ -513,23 +513,80 @@ TEST (InteractiveSlider, ReadoutFontAndColour)
     k.knob.setReadoutFontHeight (std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ (k.knob.getReadoutFontHeight(), 18.0f);
 
-    // The readout colour's own alpha is scaled by the readout alpha.
-    Knob dark ("legacyWhite", 64);
-    dark.knob.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff2d2d2d));
-    dark.knob.setReadoutFontHeight (16.0f);
-    applyFormat (dark.knob, 0, 1, { true, true, "%" });
-    dark.knob.setValue (0.5);
-    dark.knob.mouseDown (press (dark.knob, { 32, 32 }));
-    guitest::snapshot (dark.knob, "legacy-white-readout");
-    dark.knob.mouseUp (press (dark.knob, { 32, 32 }));
+    // How the window's knobs read (for the eye).
+    struct Look
+    {
+        const char* type;
+        int size;
+        float height;
+        juce::uint32 colour;
+        double minimum, maximum;
+        Format format;
+        double value;
+    };
+    const Look looks[] = {
+        { "legacyWhite", 64, 16.0f, 0xff2d2d2d, 0, 1, { true, true, "%" }, 0.5 },
+        { "knobPurpleBig", 208, 40.0f, 0xffe6e7e8, 10, 240, { true, false, " Hz" }, 120 },
+        { "knobPurpleSmall", 80, 18.0f, 0xffffffff, 0.5, 2, { false, false, "x" }, 1.25 },
+    };
+    for (const auto& look : looks)
+    {
+        Knob knob (look.type, look.size);
+        knob.knob.setColour (juce::Slider::textBoxTextColourId, juce::Colour (look.colour));
+        knob.knob.setReadoutFontHeight (look.height);
+        applyFormat (knob.knob, look.minimum, look.maximum, look.format);
+        knob.knob.setValue (look.value);
+        const juce::Point<float> centre ((float) look.size * 0.5f, (float) look.size * 0.5f);
+        knob.knob.mouseDown (press (knob.knob, centre));
+        guitest::snapshot (knob.knob, juce::String (look.type) + "-readout");
+        knob.knob.mouseUp (press (knob.knob, centre));
+    }
+}
 
-    Knob big ("knobPurpleBig", 208);
-    big.knob.setReadoutFontHeight (40.0f);
-    applyFormat (big.knob, 10, 240, { true, false, " Hz" });
-    big.knob.setValue (120);
-    big.knob.mouseDown (press (big.knob, { 100, 100 }));
-    guitest::snapshot (big.knob, "big-readout");
-    big.knob.mouseUp (press (big.knob, { 100, 100 }));
+TEST (InteractiveSlider, ReadoutOpacityIsTheColoursAlphaTimesTheReadoutAlpha)
+{
+    /** Draws no knob: only the readout is left in the picture. */
+    struct NoKnob : juce::LookAndFeel_V4
+    {
+        void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
+    };
+
+    struct Case
+    {
+        juce::uint8 colourAlpha;
+        bool halfFaded;
+        float expected;
+    };
+    const Case cases[] = { { 255, false, 1.0f }, { 128, false, 0.5f }, { 255, true, 0.5f }, { 128, true, 0.25f }, { 0, false, 0.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.colourAlpha) + (c.halfFaded ? " half faded" : ""));
+        tavrin::ui::ScopedManualClock clock;
+        NoKnob lnf;
+        InteractiveSlider knob;
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setLookAndFeel (&lnf);
+        knob.setSize (80, 80);
+        knob.setReadoutFontHeight (40.0f);
+        knob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white.withAlpha (c.colourAlpha));
+        knob.mouseDown (press (knob, { 40, 40 }));
+        knob.mouseUp (press (knob, { 40, 40 }));
+        if (c.halfFaded)
+        {
+            clock.advance (2500);
+            knob.timerCallback();
+            clock.advance (250);
+            knob.timerCallback();
+        }
+
+        const auto image = guitest::snapshot (knob, "readout");
+        float strongest = 0.0f;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                strongest = juce::jmax (strongest, guitest::pixelAt (image, x, y).getFloatAlpha());
+        EXPECT_NEAR (strongest, c.expected, 0.01f);
+        knob.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (InteractiveSlider, NonFiniteValuesDrawAndTypeSafely)
@@ -572,10 +629,12 @@ struct EditWindow
 
     ~EditWindow() { desktop.reset(); }
 
-    void openEditor()
+    /** Double-clicks the knob; the label of the editor it opened. */
+    InteractiveSlider::InlineEditLabel* openEditor()
     {
         desktop->doubleClick ({ 50.0f, 50.0f });
         guitest::dispatchPendingMessages();
+        return k.knob.getInlineEditor();
     }
 
     void type (const juce::String& text)
@@ -605,9 +664,7 @@ TEST (InteractiveSlider, DoubleClickOpensTheInlineEditorOverTheKnob)
 {
     EditWindow w;
     auto& knob = w.k.knob;
-    w.openEditor();
-
-    auto* label = knob.getInlineEditor();
+    auto* label = w.openEditor();
     ASSERT_NE (label, nullptr);
     EXPECT_TRUE (knob.isEditing());
     EXPECT_EQ (knob.getReadoutAlpha(), 0.0f);
@@ -675,8 +732,7 @@ TEST (InteractiveSlider, ReturnCommitsTheTypedValueClamped)
         auto& knob = w.k.knob;
         int changes = 0;
         knob.onValueChange = [&changes] { ++changes; };
-        w.openEditor();
-        const juce::Component::SafePointer<juce::Label> label (knob.getInlineEditor());
+        const juce::Component::SafePointer<juce::Label> label (w.openEditor());
         ASSERT_NE (label, nullptr);
 
         w.type (c.typed);
@@ -703,7 +759,7 @@ TEST (InteractiveSlider, TextThatDoesNotParseKeepsAHostChangeAndStillCloses)
 {
     EditWindow w;
     auto& knob = w.k.knob;
-    w.openEditor();
+    ASSERT_NE (w.openEditor(), nullptr);
     knob.setValue (7.0, juce::sendNotificationSync); // the host, meanwhile
     w.type ("1.2.3");
     w.key (juce::KeyPress::returnKey);
@@ -725,8 +781,7 @@ TEST (InteractiveSlider, EscapeOrLeavingTheEditorRestoresTheValueFromBeforeIt)
         SCOPED_TRACE ((int) leave);
         EditWindow w;
         auto& knob = w.k.knob;
-        w.openEditor();
-        const juce::Component::SafePointer<juce::Label> label (knob.getInlineEditor());
+        const juce::Component::SafePointer<juce::Label> label (w.openEditor());
         ASSERT_NE (label, nullptr);
 
         knob.setValue (6.0, juce::sendNotificationSync); // the host, meanwhile
@@ -753,8 +808,7 @@ TEST (InteractiveSlider, ADoubleClickDuringAnEditDoesNothing)
 {
     EditWindow w;
     auto& knob = w.k.knob;
-    w.openEditor();
-    auto* label = knob.getInlineEditor();
+    auto* label = w.openEditor();
     ASSERT_NE (label, nullptr);
     auto* editor = label->getInlineEditor();
     w.type ("4");
@@ -777,8 +831,8 @@ TEST (InteractiveSlider, CloseInlineEditorDeletesTheEditorAtOnceAndKeepsTheValue
     auto& knob = w.k.knob;
     int changes = 0;
     knob.onValueChange = [&changes] { ++changes; };
-    w.openEditor();
-    const juce::Component::SafePointer<juce::Label> label (knob.getInlineEditor());
+    const juce::Component::SafePointer<juce::Label> label (w.openEditor());
+    ASSERT_NE (label, nullptr);
     knob.setValue (8.0, juce::sendNotificationSync);
     w.type ("2");
 
@@ -814,8 +868,7 @@ TEST (InteractiveSlider, DestroyedWhileAnimatingOrEditing)
     juce::Component::SafePointer<juce::Label> label;
     {
         EditWindow w;
-        w.openEditor();
-        label = w.k.knob.getInlineEditor();
+        label = w.openEditor();
         ASSERT_NE (label, nullptr);
         w.type ("5");
     }
@@ -832,8 +885,7 @@ TEST (InteractiveSlider, DestroyedWhileAnimatingOrEditing)
     // After Return, with the label still waiting for its deletion.
     {
         EditWindow w;
-        w.openEditor();
-        label = w.k.knob.getInlineEditor();
+        label = w.openEditor();
         w.type ("5");
         w.desktop->key (juce::KeyPress (juce::KeyPress::returnKey));
         ASSERT_NE (label, nullptr);

@@ -72,6 +72,19 @@ struct Step
     int advanceMs; // then one tick
     Expected expected;
 };
+
+template <size_t numSteps>
+void runSteps (tavrin::ui::ScopedManualClock& clock, ValueLabelFader& fader, const juce::Label& label,
+               const Step (&steps)[numSteps])
+{
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        clock.advance ((juce::uint32) step.advanceMs);
+        fader.timerCallback();
+        expectLabel (fader, label, step.expected);
+    }
+}
 } // namespace
 
 TEST (ValueLabelFader, WithTheNameWhenIdle)
@@ -106,13 +119,7 @@ TEST (ValueLabelFader, WithTheNameWhenIdle)
         { "name nearly in", 149, { 6, true, "DRIVE", 0.996f, true } },
         { "name in", 1, { 1, true, "DRIVE", 1.0f, false } },
     };
-    for (const auto& step : steps)
-    {
-        SCOPED_TRACE (step.what);
-        clock.advance ((juce::uint32) step.advanceMs);
-        fader.timerCallback();
-        expectLabel (fader, d.label, step.expected);
-    }
+    runSteps (clock, fader, d.label, steps);
     EXPECT_FALSE (fader.isShowingValue());
 
     // Value changes while idle leave the name alone.
@@ -136,13 +143,7 @@ TEST (ValueLabelFader, WithoutTheName)
         { "nearly in", 24, { 2, true, "25%", 0.98f, true } },
         { "in", 1, { 3, true, "25%", 1.0f, false } },
     };
-    for (const auto& step : fadeIn)
-    {
-        SCOPED_TRACE (step.what);
-        clock.advance ((juce::uint32) step.advanceMs);
-        fader.timerCallback();
-        expectLabel (fader, d.label, step.expected);
-    }
+    runSteps (clock, fader, d.label, fadeIn);
 
     d.release (62.0f);
     const Step fadeOut[] = {
@@ -150,13 +151,7 @@ TEST (ValueLabelFader, WithoutTheName)
         { "fading", 50, { 5, true, "25%", 0.8f, true } },
         { "out", 200, { 0, false, "", 0.0f, false } },
     };
-    for (const auto& step : fadeOut)
-    {
-        SCOPED_TRACE (step.what);
-        clock.advance ((juce::uint32) step.advanceMs);
-        fader.timerCallback();
-        expectLabel (fader, d.label, step.expected);
-    }
+    runSteps (clock, fader, d.label, fadeOut);
 
     // A drag that starts during the hold shows the value again; the counter's wrap does not matter.
     clock.set (0xffffff00u);
