@@ -189,9 +189,11 @@ private:
     double editStartValue = 0.0;
     bool committed = false;
 
-    // The drag so far: where and at which proportion the current rate took
-    // over, the rate (0 while the framework's drag does not use one), and
-    // where the framework's own drag started.
+    // The drag so far. The framework's own drag counts from the press
+    // (pressPosition, pressProportion); the knob's counts from where the
+    // current rate took over (position, proportion) at that rate (sensitivity,
+    // 0 while the framework's drag is not one of pixels per range).
+    // reanchored: the rate has changed since the press.
     struct DragAnchor
     {
         juce::Point<float> pressPosition, position, lastPosition;

@@ -20,7 +20,7 @@ struct Drive
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider.setRange (0.0, 100.0);
         slider.setSize (224, 46);
-        label.setSize (224, 16);
+        label.setSize (224, 32);
     }
 
     std::function<juce::String()> valueText()
@@ -43,6 +43,16 @@ struct Drive
     juce::Slider slider;
     juce::Label label;
 };
+
+/** The label over the window's dark face, written as a PNG. */
+void snapshotOnDark (juce::Label& label, const juce::String& name)
+{
+    juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff1f2023));
+    label.paintEntireComponent (g, true);
+    guitest::writePng (image, name);
+}
 
 struct Expected
 {
@@ -104,7 +114,7 @@ TEST (ValueLabelFader, WithTheNameWhenIdle)
     expectLabel (fader, d.label, { 3, true, "50%", 1.0f, false });
     d.drag (190.0f);
     EXPECT_EQ (d.label.getText(), juce::String (juce::roundToInt (d.slider.getValue())) + "%");
-    guitest::snapshot (d.label, "value");
+    snapshotOnDark (d.label, "value");
     d.release (190.0f);
     const auto valueText = d.label.getText();
     expectLabel (fader, d.label, { 4, true, valueText.toRawUTF8(), 1.0f, true });
@@ -121,6 +131,7 @@ TEST (ValueLabelFader, WithTheNameWhenIdle)
     };
     runSteps (clock, fader, d.label, steps);
     EXPECT_FALSE (fader.isShowingValue());
+    snapshotOnDark (d.label, "name");
 
     // Value changes while idle leave the name alone.
     d.slider.setValue (3.0, juce::sendNotificationSync);
