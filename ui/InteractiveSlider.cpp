@@ -149,10 +149,16 @@ void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::returnPressed(
         return;
     }
 
-    // The callback closes the editor, which deletes this object and the
-    // stored function with it.
-    const auto confirm = onConfirm;
-    confirm();
+    // The framework's key handling goes on using this editor after this call,
+    // and the confirmation closes (deletes) it: so it runs on the next turn of
+    // the message loop, as the framework's own Return notification does.
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<InlineConfirmTextEditor> (this)]
+    {
+        if (editor == nullptr || editor->onConfirm == nullptr)
+            return;
+        const auto confirm = editor->onConfirm; // deleted with the editor
+        confirm();
+    });
 }
 
 InteractiveSlider::InlineEditLabel::InlineEditLabel (juce::Colour textColour, const juce::Font& editorFont)

@@ -72,11 +72,12 @@ public:
         public:
             InlineConfirmTextEditor() = default;
 
-            /** Runs a copy of onConfirm (which may delete this editor), or
-                does what juce::TextEditor does when it is empty. */
+            /** Runs onConfirm on the next turn of the message loop if the
+                editor still exists then (it may delete the editor), or does
+                what juce::TextEditor does when onConfirm is empty. */
             void returnPressed() override;
 
-            /** Run by Return; empty at creation. */
+            /** Run after Return; empty at creation. */
             std::function<void()> onConfirm;
 
         private:

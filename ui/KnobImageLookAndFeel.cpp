@@ -22,6 +22,11 @@ const PropertyIds& ids()
     return instance;
 }
 
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
 bool isUsable (const juce::Image* image) noexcept
 {
     return image != nullptr && image->isValid() && image->getWidth() > 0 && image->getHeight() > 0;
@@ -137,7 +142,12 @@ void KnobImageLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, in
     const auto thumb = style == juce::Slider::LinearHorizontal ? getThumbPlacement (slider) : ThumbPlacement {};
     if (thumb.image == nullptr)
     {
-        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
+        // A slider whose value is not a number gets positions that are not
+        // numbers either; the framework's drawing would turn them into
+        // overflowing pixel coordinates. They read as the start of the travel.
+        const auto start = slider.isVertical() ? (float) (y + height) : (float) x;
+        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, finiteOr (sliderPos, start),
+                                                finiteOr (minSliderPos, start), finiteOr (maxSliderPos, start), style,
                                                 slider);
         return;
     }
@@ -162,6 +172,11 @@ void KnobImageLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
                                              float sliderPosProportional, float rotaryStartAngle,
                                              float rotaryEndAngle, juce::Slider& slider)
 {
+    // Non-finite numbers read as 0, for the framework's drawing too.
+    sliderPosProportional = finiteOr (sliderPosProportional, 0.0f);
+    if (! (std::isfinite (rotaryStartAngle) && std::isfinite (rotaryEndAngle)))
+        rotaryStartAngle = rotaryEndAngle = 0.0f;
+
     const auto* image = getKnobImage (slider.getProperties()[ids().knobType].toString());
     const auto w = (float) slider.getWidth();
     const auto h = (float) slider.getHeight();
@@ -177,8 +192,7 @@ void KnobImageLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
         return;
     }
 
-    const auto proportion = std::isfinite (sliderPosProportional) ? sliderPosProportional : 0.0f;
-    auto angle = rotaryStartAngle + proportion * (rotaryEndAngle - rotaryStartAngle);
+    auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
     if (! std::isfinite (angle))
         angle = 0.0f;
 

@@ -58,7 +58,8 @@ public:
         areaX + p x max (0, areaWidth - thumbWidth) (toward zero), where p is the
         proportion of the slider's value and the area is the slider's area
         (without a text box). Nothing else is drawn. Every other slider goes to
-        juce::LookAndFeel_V4. */
+        juce::LookAndFeel_V4, with non-finite positions read as the start of
+        the travel. */
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
 
@@ -68,7 +69,8 @@ public:
         rotaryStartAngle + proportion x (rotaryEndAngle - rotaryStartAngle).
         Its pointer is drawn at 12 o'clock, so an angle of 0 draws it as stored.
         Every other knob, and one too small to show the picture, goes to
-        juce::LookAndFeel_V4. A non-finite proportion reads as 0. */
+        juce::LookAndFeel_V4. A non-finite proportion reads as 0, non-finite
+        angles as 0 and 0. */
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 

@@ -736,23 +736,52 @@ TEST (InteractiveSlider, ReturnCommitsTheTypedValueClamped)
         ASSERT_NE (label, nullptr);
 
         w.type (c.typed);
-        EXPECT_TRUE (w.desktop->key (juce::KeyPress (juce::KeyPress::returnKey)));
+        EXPECT_TRUE (w.key (juce::KeyPress::returnKey));
         EXPECT_DOUBLE_EQ (knob.getValue(), c.expected);
         EXPECT_EQ (changes, c.expected == 3.0 ? 0 : 1);
         EXPECT_FALSE (knob.isEditing());
         EXPECT_EQ (knob.getInlineEditor(), nullptr);
-
-        // The label goes on the next turn of the message loop, not inside its own callback.
-        ASSERT_NE (label, nullptr);
-        EXPECT_FALSE (label->isVisible());
-        EXPECT_EQ (label->getParentComponent(), nullptr);
-        guitest::dispatchPendingMessages();
         EXPECT_EQ (label, nullptr);
 
         // The new value shows and then fades as after a drag.
         EXPECT_EQ (knob.getReadoutAlpha(), 1.0f);
         EXPECT_EQ (knob.getTimerInterval(), 2500);
     }
+}
+
+TEST (InteractiveSlider, TheConfirmedLabelIsDeletedOnTheNextTurnNotInItsOwnCallback)
+{
+    EditWindow w;
+    auto& knob = w.k.knob;
+    const juce::Component::SafePointer<InteractiveSlider::InlineEditLabel> label (w.openEditor());
+    ASSERT_NE (label, nullptr);
+    w.type ("6");
+
+    // What Return runs, here at once.
+    const auto confirm = label->getInlineEditor()->onConfirm;
+    ASSERT_NE (confirm, nullptr);
+    confirm();
+    EXPECT_DOUBLE_EQ (knob.getValue(), 6.0);
+    EXPECT_EQ (knob.getInlineEditor(), nullptr);
+    ASSERT_NE (label, nullptr);
+    EXPECT_FALSE (label->isVisible());
+    EXPECT_EQ (label->getParentComponent(), nullptr);
+    EXPECT_EQ (label->getCurrentTextEditor(), nullptr);
+
+    guitest::dispatchPendingMessages();
+    EXPECT_EQ (label, nullptr);
+}
+
+TEST (InteractiveSlider, EscapeRightAfterReturnKeepsTheTypedValue)
+{
+    EditWindow w;
+    ASSERT_NE (w.openEditor(), nullptr);
+    w.type ("8");
+    w.desktop->key (juce::KeyPress (juce::KeyPress::returnKey));
+    w.desktop->key (juce::KeyPress (juce::KeyPress::escapeKey));
+    guitest::dispatchPendingMessages();
+    EXPECT_DOUBLE_EQ (w.k.knob.getValue(), 8.0);
+    EXPECT_EQ (w.k.knob.getInlineEditor(), nullptr);
 }
 
 TEST (InteractiveSlider, TextThatDoesNotParseKeepsAHostChangeAndStillCloses)
@@ -886,12 +915,26 @@ TEST (InteractiveSlider, DestroyedWhileAnimatingOrEditing)
     {
         EditWindow w;
         label = w.openEditor();
+        ASSERT_NE (label, nullptr);
         w.type ("5");
-        w.desktop->key (juce::KeyPress (juce::KeyPress::returnKey));
+        const auto confirm = w.k.knob.getInlineEditor()->getInlineEditor()->onConfirm;
+        confirm();
         ASSERT_NE (label, nullptr);
     }
     EXPECT_EQ (label, nullptr);
     guitest::dispatchPendingMessages();
+
+    // Return pressed, the knob gone before the confirmation runs.
+    {
+        auto w = std::make_unique<EditWindow>();
+        label = w->openEditor();
+        ASSERT_NE (label, nullptr);
+        w->type ("5");
+        w->desktop->key (juce::KeyPress (juce::KeyPress::returnKey));
+        w.reset();
+        EXPECT_EQ (label, nullptr);
+        guitest::dispatchPendingMessages();
+    }
 
     // A value listener that deletes the knob when the edit restores the value.
     {

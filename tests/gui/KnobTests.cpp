@@ -439,6 +439,17 @@ TEST (KnobLookAndFeel, DegenerateSizesMissingPicturesAndNonFiniteValuesDoNotBrea
     EXPECT_EQ (differingPixels (guitest::snapshot (slider.slider, "slider-nan"), sliderAtStart), 0);
     knob.slider.setValue ((double) inf);
     EXPECT_DOUBLE_EQ (knob.slider.getValue(), 1.0);
+
+    // The framework's own drawing gets them as the start too.
+    knob.slider.getProperties().set (Props::knobType, "");
+    TestSlider vertical (embedded, juce::Slider::LinearVertical, 46, 200);
+    for (auto* fallback : { &knob.slider, &vertical.slider })
+    {
+        fallback->setValue (0.0);
+        const auto atStart = guitest::snapshot (*fallback, "framework-at-start");
+        fallback->setValue ((double) nan);
+        EXPECT_EQ (differingPixels (guitest::snapshot (*fallback, "framework-nan"), atStart), 0);
+    }
 }
 
 TEST (KnobLookAndFeel, PicturesAreSharedThroughTheImageCacheAndFontsAreEmbedded)
