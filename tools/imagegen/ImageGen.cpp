@@ -17,6 +17,12 @@
 //   sits at 12 o'clock.
 // - Rotary controls sweep 288 degrees, from 1.2 pi to 2.8 pi clockwise from
 //   12 o'clock; the scale marks in the background follow that sweep.
+// - A drive slider's thumb (40 x 46 in the window) keeps its centre under the
+//   mouse pointer: the centre travels from half a thumb inside the slider
+//   rectangle's left edge to half a thumb inside its right edge, x + 20 to
+//   x + 204 of the 224-pixel sliders (the thumb's left edge over the 184
+//   pixels of the window layout). The track's end ticks sit at those two
+//   points, so the grip line covers them at the minimum and the maximum.
 // - Every rectangle below is the window rectangle of the control the art sits
 //   under (window 896 x 528).
 
@@ -49,6 +55,10 @@ namespace Colours
 constexpr float pi = juce::MathConstants<float>::pi;
 constexpr float sweepStart = 1.2f * pi;
 constexpr float sweepEnd = 2.8f * pi;
+
+// The drive sliders' thumb as the window draws it (half the thumb pictures).
+constexpr float driveThumbWidth = 40.0f;
+constexpr float driveThumbHeight = 46.0f;
 
 juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
 {
@@ -170,13 +180,13 @@ void drawRecess (juce::Graphics& g, juce::Rectangle<float> area, float corner)
     g.drawRoundedRectangle (area, corner, 0.8f);
 }
 
-/** The track under a horizontal drive slider with its scale. */
+/** The track under a horizontal drive slider with its scale, from the thumb
+    centre's first position to its last. */
 void drawSliderTrack (juce::Graphics& g, juce::Rectangle<int> sliderBounds, const SectionStyle& style)
 {
-    constexpr float thumbWidth = 40.0f;
     const auto slider = sliderBounds.toFloat();
-    const float left = slider.getX() + thumbWidth * 0.5f;
-    const float right = slider.getRight() - thumbWidth * 0.5f;
+    const float left = slider.getX() + driveThumbWidth * 0.5f;
+    const float right = slider.getRight() - driveThumbWidth * 0.5f;
     const float y = slider.getCentreY();
 
     drawRecess (g, { left - 5.0f, y - 3.5f, right - left + 10.0f, 7.0f }, 3.5f);
@@ -531,8 +541,10 @@ juce::Image drawPreview (const juce::Image& background, const juce::Image& purpl
 
     auto thumb = [&g] (const juce::Image& image, juce::Rectangle<int> r, float proportion)
     {
-        const int x = r.getX() + (int) (proportion * (float) (r.getWidth() - 40));
-        g.drawImage (image, juce::Rectangle<int> (x, r.getY() + (r.getHeight() - 46) / 2, 40, 46).toFloat());
+        const auto travel = (float) r.getWidth() - driveThumbWidth;
+        const int x = r.getX() + (int) (proportion * travel);
+        const int y = r.getY() + (int) (((float) r.getHeight() - driveThumbHeight) * 0.5f);
+        g.drawImage (image, juce::Rectangle<float> ((float) x, (float) y, driveThumbWidth, driveThumbHeight));
     };
 
     knob (purpleSmall, { 48, 112, 80, 80 }, 0.36f);
