@@ -10,12 +10,12 @@ namespace
     creating them and then uses them, which a bare display without a window
     manager (xvfb in CI) refuses with a fatal BadAtom. Creates them before the
     framework opens the display, and keeps this connection open for the
-    process's life: a server whose last client leaves forgets its atoms. */
-void createWindowManagerAtoms()
+    tests' life: a server whose last client leaves forgets its atoms. */
+Display* createWindowManagerAtoms()
 {
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
-        return;
+        return nullptr;
     static const char* const names[] = {
         "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
         "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
@@ -26,6 +26,7 @@ void createWindowManagerAtoms()
     for (const auto* name : names)
         XInternAtom (display, name, False);
     XSync (display, False);
+    return display;
 }
 } // namespace
 #endif
@@ -34,8 +35,16 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 #if JUCE_LINUX
-    createWindowManagerAtoms();
+    auto* atomsConnection = createWindowManagerAtoms();
 #endif
-    const juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto result = []
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        return RUN_ALL_TESTS();
+    }();
+#if JUCE_LINUX
+    if (atomsConnection != nullptr)
+        XCloseDisplay (atomsConnection);
+#endif
+    return result;
 }
