@@ -2,8 +2,10 @@
 
 #include "DialogTestSupport.h"
 
+#include "ui/DialogContents.h"
 #include "ui/Fonts.h"
 #include "ui/ModalMessageLabel.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -256,4 +258,332 @@ TEST (ModalMessageLabel, TheColourAndTheFontAreThoseOfTheLabel)
     const auto before = label.getTextHeight (452);
     label.setFont (makeButtonFont (32.0f));
     EXPECT_GT (label.getTextHeight (452), before) << "measured in the current font";
+}
+
+//==============================================================================
+namespace
+{
+using TavDialog::ConfirmContent;
+using TavDialog::PresetNameContent;
+
+const juce::String oneLine = "We couldn't load this preset. Please try again.";
+
+juce::String longMessage()
+{
+    return repeated ("This message is much too long for the card and has to scroll inside it. ", 20);
+}
+
+int headerWidth (const juce::Label& header) { return TavDialog::measureTextWidth ("Tavrin  |", header.getFont()) + 10; }
+
+/** The window's wiring of a confirmation (accept 1, cancel 0). */
+void showConfirm (juce::Component& parent, const juce::String& message, const juce::String& confirm,
+                  const juce::String& cancel, std::function<void (int)> onResult)
+{
+    TavDialog::showModalContent<ConfirmContent> (
+        &parent, [=] { return new ConfirmContent ("Delete Preset", message, confirm, cancel); },
+        [] (ConfirmContent* content, juce::Component* host, std::function<void (int)> close)
+        {
+            if (content == nullptr || host == nullptr)
+                return;
+            content->confirmButton.onClick = [close] { close (1); };
+            content->cancelButton.onClick = [close] { close (0); };
+            host->setLookAndFeel (&content->getDialogLookAndFeel());
+        },
+        [onResult] (ConfirmContent*, int r) { onResult (r); });
+}
+
+/** The window's wiring of the name dialog: the field focused with its text
+    selected, Return in it accepts. */
+void showName (juce::Component& parent, const juce::String& proposed, std::function<void (int, juce::String)> onResult)
+{
+    TavDialog::showModalContent<PresetNameContent> (
+        &parent, [=] { return new PresetNameContent ("Save Preset", "Name your preset:", proposed); },
+        [] (PresetNameContent* content, juce::Component* host, std::function<void (int)> close)
+        {
+            if (content == nullptr || host == nullptr)
+                return;
+            content->acceptButton.onClick = [close] { close (1); };
+            content->cancelButton.onClick = [close] { close (0); };
+            host->setLookAndFeel (&content->getDialogLookAndFeel());
+            content->textField.grabKeyboardFocus();
+            content->textField.setCaretPosition (0);
+            content->textField.selectAll();
+            content->onSubmit = [close] { close (1); };
+        },
+        [onResult] (PresetNameContent* content, int r) { onResult (r, content != nullptr ? content->textField.getText() : juce::String()); });
+}
+
+dialogtest::HostPointer topHost (juce::Component& parent)
+{
+    return dynamic_cast<tavrin::ui::ModalTransitionHost*> (parent.getChildComponent (parent.getNumChildComponents() - 1));
+}
+} // namespace
+
+TEST (ConfirmContent, SizeButtonsAndMessageAreaFollowTheTexts)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String message, confirm, cancel;
+        int height;
+        juce::String confirmShown, cancelShown;
+        bool cancelVisible;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        { "one line, one button", oneLine, "OK", "", 180, "OK", "", false, false },
+        { "empty confirm text", oneLine, "", "", 180, "OK", "", false, false },
+        { "mixed case, two buttons", oneLine, "Delete", "Keep it", 180, "DELETE", "KEEP IT", true, false },
+        { "an empty message", "", "Yes", "No", 180, "YES", "NO", true, false },
+        { "a scrolling message", longMessage(), "OK", "Cancel", 360, "OK", "CANCEL", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConfirmContent card ("Title", c.message, c.confirm, c.cancel);
+        EXPECT_EQ (card.getWidth(), 480);
+        EXPECT_EQ (card.getHeight(), c.height);
+        EXPECT_TRUE (card.acceptsReturnKey());
+        EXPECT_EQ (card.confirmButton.getButtonText(), c.confirmShown);
+        EXPECT_EQ (card.cancelButton.getButtonText(), c.cancelShown);
+        EXPECT_EQ (card.cancelButton.isVisible(), c.cancelVisible);
+
+        const auto y = c.height - 54;
+        if (c.cancelVisible)
+        {
+            EXPECT_EQ (card.confirmButton.getBounds(), juce::Rectangle<int> (102, y, 128, 32));
+            EXPECT_EQ (card.cancelButton.getBounds(), juce::Rectangle<int> (250, y, 128, 32));
+        }
+        else
+        {
+            EXPECT_EQ (card.confirmButton.getBounds(), juce::Rectangle<int> (176, y, 128, 32)) << "one centred button";
+        }
+
+        const auto hw = headerWidth (card.headerLabel);
+        EXPECT_EQ (card.headerLabel.getBounds(), juce::Rectangle<int> (12, 6, hw, 28));
+        EXPECT_EQ (card.titleLabel.getBounds(), juce::Rectangle<int> (12 + hw, 6, 456 - hw, 28));
+        EXPECT_EQ (card.headerLabel.getText(), "Tavrin  |");
+        EXPECT_EQ (card.messageLabel.getBounds(), juce::Rectangle<int> (14, 46, 452, c.scrolls ? 248 : 68));
+        EXPECT_EQ (card.messageLabel.getScrollBar().isVisible(), c.scrolls);
+    }
+}
+
+TEST (ConfirmContent, TheMessageAreaIsTheTextsHeightBetweenTheTwoLimits)
+{
+    for (const int lines : { 4, 6, 9, 12 })
+    {
+        SCOPED_TRACE (std::to_string (lines) + " lines");
+        juce::StringArray text;
+        for (int i = 0; i < lines; ++i)
+            text.add ("Line " + juce::String (i + 1));
+        ConfirmContent card ("Title", text.joinIntoString ("\n"), "OK", "");
+        const auto needed = card.messageLabel.getTextHeight (452);
+        EXPECT_EQ (card.getHeight(), juce::jlimit (180, 360, needed + 112));
+        EXPECT_EQ (card.messageLabel.getHeight(), juce::jlimit (68, 248, needed));
+        EXPECT_EQ (card.messageLabel.getScrollBar().isVisible(), needed > 248);
+    }
+}
+
+TEST (ConfirmContent, AnySizeLaysOutWithoutNegativeSizes)
+{
+    ConfirmContent card ("A title much too long for the header row of such a card", oneLine, "OK", "Cancel");
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (10, 10), juce::Point<int> (30, 45),
+                             juce::Point<int> (480, 99), juce::Point<int> (2000, 1000) })
+    {
+        SCOPED_TRACE (size.toString());
+        card.setSize (size.x, size.y);
+        for (auto* child : card.getChildren())
+        {
+            EXPECT_GE (child->getWidth(), 0);
+            EXPECT_GE (child->getHeight(), 0);
+        }
+    }
+}
+
+TEST (PresetNameContent, RectanglesAt640By224)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String prompt;
+        int promptY, promptHeight, fieldY;
+    };
+    const Case cases[] = {
+        { "one-line prompt", "Name your preset:", 77, 24, 115 },
+        { "two-line prompt", "Name your preset. " + repeated ("It goes into the user folder. ", 3), 71, 36, 121 },
+        { "long prompt", repeated ("A prompt that goes on and on. ", 12), 71, 36, 121 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetNameContent card ("Save Preset", c.prompt, "My preset");
+        EXPECT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 640, 224));
+        EXPECT_TRUE (card.acceptsReturnKey());
+        const auto hw = headerWidth (card.headerLabel);
+        EXPECT_EQ (card.headerLabel.getBounds(), juce::Rectangle<int> (12, 6, hw, 36));
+        EXPECT_EQ (card.titleLabel.getBounds(), juce::Rectangle<int> (12 + hw, 6, 616 - hw, 36));
+        EXPECT_EQ (card.promptLabel.getBounds(), juce::Rectangle<int> (12, c.promptY, 616, c.promptHeight));
+        EXPECT_EQ (card.textField.getBounds(), juce::Rectangle<int> (24, c.fieldY, 592, 32));
+        EXPECT_EQ (card.acceptButton.getBounds(), juce::Rectangle<int> (182, 170, 128, 32));
+        EXPECT_EQ (card.cancelButton.getBounds(), juce::Rectangle<int> (330, 170, 128, 32));
+        EXPECT_EQ (card.acceptButton.getButtonText(), "SAVE");
+        EXPECT_EQ (card.cancelButton.getButtonText(), "CANCEL");
+        EXPECT_EQ (card.textField.getText(), "My preset");
+        EXPECT_FLOAT_EQ (card.promptLabel.getFont().getHeight(), 15.0f);
+        EXPECT_EQ (card.promptLabel.getLayout().getLine (0).runs.getFirst()->font.getHeight(), 15.0f)
+            << "the prompt is laid out again in its own font";
+    }
+}
+
+TEST (PresetNameContent, ReturnInTheFieldSubmitsAndIsConsumed)
+{
+    PresetNameContent card ("Save Preset", "Name your preset:", "My preset");
+    struct Case
+    {
+        const char* name;
+        bool withSubmit;
+        juce::KeyPress key;
+        int submits;
+    };
+    const Case cases[] = {
+        { "Return", true, juce::KeyPress (juce::KeyPress::returnKey), 1 },
+        { "Return before the wiring", false, juce::KeyPress (juce::KeyPress::returnKey), 0 },
+        { "Escape", true, juce::KeyPress (juce::KeyPress::escapeKey), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int submits = 0, frameworkReturns = 0;
+        card.onSubmit = c.withSubmit ? std::function<void()> ([&] { ++submits; }) : std::function<void()>();
+        card.textField.onReturnKey = [&] { ++frameworkReturns; };
+        EXPECT_TRUE (card.textField.keyPressed (c.key)) << "the field keeps Return and Escape";
+        guitest::dispatchPendingMessages();
+        EXPECT_EQ (submits, c.submits);
+        EXPECT_EQ (frameworkReturns, 0);
+        EXPECT_EQ (card.textField.getText(), "My preset");
+    }
+}
+
+TEST (PresetNameContent, TheFieldsColoursFromASnapshot)
+{
+    PresetNameContent card ("Save Preset", "Name your preset:", "My preset");
+    auto& field = card.textField;
+    const juce::Colour cardColour (0xff101014);
+
+    auto image = snapshotOver (cardColour, field, "unfocused");
+    EXPECT_EQ (guitest::pixelAt (image, 0, 0), cardColour) << "rounded corner";
+    EXPECT_EQ (guitest::pixelAt (image, 12, 16), darkSurfaceColour) << "the fill";
+    EXPECT_EQ (guitest::pixelAt (image, 12, 1), darkSurfaceColour) << "no outline without focus";
+
+    // The text in white, centred.
+    int whiteish = 0, left = field.getWidth(), right = 0;
+    for (int y = 0; y < field.getHeight(); ++y)
+        for (int x = 0; x < field.getWidth(); ++x)
+            if (guitest::pixelAt (image, x, y).getBrightness() > 0.9f)
+            {
+                ++whiteish;
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+    EXPECT_GT (whiteish, 20);
+    EXPECT_NEAR ((left + right) * 0.5, field.getWidth() * 0.5, 4.0);
+
+    // Focused: the white 2-pixel outline.
+    juce::Component window;
+    window.setSize (700, 300);
+    window.addAndMakeVisible (card);
+    guitest::DesktopWindow desktop (window, { 40, 40 }, true);
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    image = snapshotOver (cardColour, field, "focused");
+    // A 2-pixel line on the half-pixel inset edge: one row white, the next
+    // half covered.
+    for (const int y : { 0, 31 })
+        EXPECT_EQ (guitest::pixelAt (image, 100, y), juce::Colours::white) << "row " << y;
+    for (const int y : { 1, 30 })
+        EXPECT_GT (guitest::pixelAt (image, 100, y).getRed(), 0x80) << "row " << y;
+    EXPECT_EQ (guitest::pixelAt (image, 100, 3), darkSurfaceColour);
+
+    // The selection in 42D368AC over the field.
+    field.selectAll();
+    image = snapshotOver (cardColour, field, "focused and selected");
+    const auto highlight = darkSurfaceColour.overlaidWith (juce::Colour (0x42d368ac));
+    int highlighted = 0;
+    for (int y = 0; y < field.getHeight(); ++y)
+        for (int x = 0; x < field.getWidth(); ++x)
+        {
+            const auto p = guitest::pixelAt (image, x, y);
+            if (std::abs (p.getRed() - highlight.getRed()) <= 2 && std::abs (p.getGreen() - highlight.getGreen()) <= 2
+                && std::abs (p.getBlue() - highlight.getBlue()) <= 2)
+                ++highlighted;
+        }
+    EXPECT_GT (highlighted, 100);
+
+    window.removeChildComponent (&card);
+}
+
+TEST (DialogCards, ClicksAndKeysThroughTheWindowGiveTheResults)
+{
+    tavrin::ui::ScopedManualClock clock;
+    dialogtest::Parent parent;
+    guitest::DesktopWindow window (parent, { 40, 40 }, true);
+
+    struct Case
+    {
+        const char* name;
+        bool nameDialog;
+        std::function<void (guitest::DesktopWindow&, juce::Component& card)> act;
+        std::vector<int> results;
+        juce::String text;
+    };
+    const auto clickOn = [] (juce::Component& (*which) (juce::Component&))
+    {
+        return [which] (guitest::DesktopWindow& w, juce::Component& card)
+        {
+            auto& target = which (card);
+            w.click (card.getParentComponent()->getParentComponent()->getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat()));
+        };
+    };
+    const auto key = [] (juce::KeyPress k) { return [k] (guitest::DesktopWindow& w, juce::Component&) { w.key (k); }; };
+    const auto confirm = [] (juce::Component& c) -> juce::Component& { return dynamic_cast<ConfirmContent&> (c).confirmButton; };
+    const auto cancel = [] (juce::Component& c) -> juce::Component& { return dynamic_cast<ConfirmContent&> (c).cancelButton; };
+    const auto save = [] (juce::Component& c) -> juce::Component& { return dynamic_cast<PresetNameContent&> (c).acceptButton; };
+    const auto cancelName = [] (juce::Component& c) -> juce::Component& { return dynamic_cast<PresetNameContent&> (c).cancelButton; };
+
+    const Case cases[] = {
+        { "OK", false, clickOn (confirm), { 1 }, {} },
+        { "CANCEL", false, clickOn (cancel), { 0 }, {} },
+        { "Return on a confirmation", false, key (juce::KeyPress (juce::KeyPress::returnKey)), { 1 }, {} },
+        { "Escape on a confirmation", false, key (juce::KeyPress (juce::KeyPress::escapeKey)), { 0 }, {} },
+        { "SAVE", true, clickOn (save), { 1 }, "Proposed" },
+        { "CANCEL on the name", true, clickOn (cancelName), { 0 }, "Proposed" },
+        { "Return in the name field", true, key (juce::KeyPress (juce::KeyPress::returnKey)), { 1 }, "Proposed" },
+        { "Escape in the name field", true, key (juce::KeyPress (juce::KeyPress::escapeKey)), {}, {} },
+        { "a new name, then Return", true,
+          [] (guitest::DesktopWindow& w, juce::Component&)
+          {
+              for (auto c : juce::String ("Mine"))
+                  w.key (juce::KeyPress (0, {}, c));
+              w.key (juce::KeyPress (juce::KeyPress::returnKey));
+          },
+          { 1 }, "Mine" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<int> results;
+        juce::String text;
+        if (c.nameDialog)
+            showName (parent, "Proposed", [&] (int r, juce::String t) { results.push_back (r); text = t; });
+        else
+            showConfirm (parent, oneLine, "Delete", "Cancel", [&] (int r) { results.push_back (r); });
+        const auto host = topHost (parent);
+        ASSERT_NE (host, nullptr);
+        dialogtest::tick (clock, 250, { host });
+
+        c.act (window, *host->getContent());
+        EXPECT_EQ (results, c.results);
+        EXPECT_EQ (text, c.text);
+        delete host.getComponent();
+    }
 }
