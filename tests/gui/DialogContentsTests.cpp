@@ -13,6 +13,7 @@ using tavrin::ui::ModalMessageLabel;
 
 namespace
 {
+using dialogtest::repeated;
 /** The component painted over a solid colour, written as a PNG. */
 juce::Image snapshotOver (juce::Colour background, juce::Component& component, const juce::String& name)
 {
@@ -81,13 +82,6 @@ struct MessageLabel : ModalMessageLabel
 
 const juce::Colour card { 0xff202024 };
 
-juce::String repeated (const juce::String& piece, int times)
-{
-    juce::String s;
-    for (int i = 0; i < times; ++i)
-        s << piece;
-    return s;
-}
 } // namespace
 
 TEST (ModalMessageLabel, ALongWordBreaksInsideTheWordWithEveryLineWithinTheTextWidth)

@@ -22,6 +22,18 @@ int backdropReading (juce::Component& parent)
     return guitest::pixelAt (image, 5, 5).getRed();
 }
 
+/** Runs 320 ms of fades on the hosts, with the parent reading one full
+    backdrop after every tick. */
+void expectOneFullBackdropThroughout (ScopedManualClock& clock, juce::Component& parent,
+                                      std::initializer_list<HostPointer> hosts)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        tick (clock, 16, hosts);
+        EXPECT_NEAR (backdropReading (parent), 115, 1) << "after " << (i + 1) * 16 << " ms";
+    }
+}
+
 /** What a white parent reads under a backdrop at this dim level. */
 int expectedReading (float dim)
 {
@@ -146,11 +158,7 @@ TEST (DialogHost, StackedDialogsNeverDarkenTheParentTwice)
         EXPECT_TRUE (older->ownsBackdrop());
         EXPECT_FALSE (newer->ownsBackdrop());
         EXPECT_FLOAT_EQ (older->getDim(), 1.0f);
-        for (int i = 0; i < 20; ++i)
-        {
-            tick (clock, 16, { older, newer });
-            EXPECT_NEAR (backdropReading (parent), 115, 1);
-        }
+        expectOneFullBackdropThroughout (clock, parent, { older, newer });
         EXPECT_EQ (newer, nullptr);
         EXPECT_TRUE (older->ownsBackdrop());
         EXPECT_FLOAT_EQ (older->getDim(), 1.0f);
@@ -178,11 +186,7 @@ TEST (DialogHost, TheOlderClosingUnderTheNewerLeavesTheBackdropAlone)
     first.close (0);
     EXPECT_TRUE (newer->ownsBackdrop());
     EXPECT_FALSE (older->ownsBackdrop());
-    for (int i = 0; i < 20; ++i)
-    {
-        tick (clock, 16, { older, newer });
-        EXPECT_NEAR (backdropReading (parent), 115, 1);
-    }
+    expectOneFullBackdropThroughout (clock, parent, { older, newer });
     EXPECT_EQ (older, nullptr);
     EXPECT_FLOAT_EQ (newer->getDim(), 1.0f);
 }
@@ -210,11 +214,7 @@ TEST (DialogHost, ADialogOpenedFromTheResultOpensOverTheFadingOneAndKeepsTheBack
     EXPECT_TRUE (newer->ownsBackdrop());
     EXPECT_FALSE (older->ownsBackdrop());
     EXPECT_FLOAT_EQ (newer->getDim(), 1.0f);
-    for (int i = 0; i < 20; ++i)
-    {
-        tick (clock, 16, { older, newer });
-        EXPECT_NEAR (backdropReading (parent), 115, 1);
-    }
+    expectOneFullBackdropThroughout (clock, parent, { older, newer });
     EXPECT_EQ (older, nullptr);
     EXPECT_TRUE (newer->ownsBackdrop());
 

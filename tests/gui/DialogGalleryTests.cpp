@@ -10,6 +10,7 @@
 
 namespace
 {
+using dialogtest::repeated;
 using TavDialog::ConfirmContent;
 using TavDialog::PresetNameContent;
 
@@ -75,13 +76,6 @@ void settleAndSnapshot (tavrin::ui::ScopedManualClock& clock, juce::Component& p
     guitest::snapshot (parent, name);
 }
 
-juce::String repeated (const juce::String& piece, int times)
-{
-    juce::String s;
-    for (int i = 0; i < times; ++i)
-        s << piece;
-    return s;
-}
 } // namespace
 
 TEST (DialogGallery, Confirmations)

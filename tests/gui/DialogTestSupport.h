@@ -175,6 +175,15 @@ inline void tick (tavrin::ui::ScopedManualClock& clock, juce::uint32 ms, std::in
             host->timerCallback();
 }
 
+/** The piece, so many times over. */
+inline juce::String repeated (const juce::String& piece, int times)
+{
+    juce::String s;
+    for (int i = 0; i < times; ++i)
+        s << piece;
+    return s;
+}
+
 /** The position of a child's centre in the coordinates of an ancestor. */
 inline juce::Point<float> centreIn (juce::Component& ancestor, juce::Component& child)
 {
