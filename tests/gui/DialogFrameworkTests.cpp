@@ -318,21 +318,36 @@ TEST (DialogHost, KeysDuringTheFadeOutAreConsumedAndIgnored)
     ScopedManualClock clock;
     Parent parent;
     guitest::DesktopWindow window (parent, { 40, 40 }, true);
-    auto results = makeResults();
-    auto d = openDialog (&parent, results);
-    const HostPointer host (d.host.getComponent());
-    tick (clock, 250, { host });
-    d.close (1);
-    for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey),
-                             juce::KeyPress ('x', 0, 'x') })
+    for (const bool fromTheField : { false, true })
     {
-        SCOPED_TRACE (key.getTextDescription());
-        EXPECT_TRUE (window.key (key));
+        SCOPED_TRACE (fromTheField ? "closed by Return in the name field" : "closed with the focus on the host");
+        auto results = makeResults();
+        Options options;
+        options.withField = fromTheField;
+        auto d = openDialog (&parent, results, options);
+        const HostPointer host (d.host.getComponent());
+        tick (clock, 250, { host });
+        if (fromTheField)
+            ASSERT_TRUE (window.key (juce::KeyPress (juce::KeyPress::returnKey)));
+        else
+            d.close (1);
+
+        EXPECT_FALSE (d.content->hasKeyboardFocus (true)) << "the disabled card gives the focus to its host";
+        for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey),
+                                 juce::KeyPress ('x', 0, 'x') })
+        {
+            SCOPED_TRACE (key.getTextDescription());
+            EXPECT_TRUE (window.key (key));
+        }
+        EXPECT_TRUE (parent.keysSeen.isEmpty());
+        if (fromTheField)
+        {
+            EXPECT_EQ (d.content->field.getText(), "My preset name");
+        }
+        tick (clock, 250, { host });
+        EXPECT_EQ (host, nullptr);
+        EXPECT_EQ (*results, std::vector<int> ({ 1 }));
     }
-    EXPECT_TRUE (parent.keysSeen.isEmpty());
-    tick (clock, 250, { host });
-    EXPECT_EQ (host, nullptr);
-    EXPECT_EQ (*results, std::vector<int> ({ 1 }));
 }
 
 TEST (DialogHost, ClicksReachTheCardButNothingBeneathTheBackdrop)
