@@ -327,7 +327,10 @@ void hostModalContent (juce::Component* parent, juce::Component* contentToShow,
     parent->addAndMakeVisible (host);
     host->setBounds (0, 0, parent->getWidth(), parent->getHeight());
     host->toFront (true);
-    host->grabKeyboardFocus();
+    // Only what is on the screen can be focused; a hidden parent focuses its
+    // host when it shows and the window raises it.
+    if (host->isShowing())
+        host->grabKeyboardFocus();
 
     if (safeParent == nullptr || safeHost == nullptr)
         return;
