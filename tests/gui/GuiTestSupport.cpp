@@ -90,13 +90,14 @@ DesktopWindow::DesktopWindow (juce::Component& c, juce::Point<int> screenTopLeft
     : content (c), eventTime (juce::Time::currentTimeMillis())
 {
     content.setTopLeftPosition (screenTopLeft);
-    content.setOpaque (content.isOpaque());
     content.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     content.setVisible (true);
     EXPECT_TRUE (runMessageLoopUntil ([this] { return content.getPeer() != nullptr && content.isShowing(); }))
         << "the component did not appear on the display";
     if (takeFocus)
+    {
         EXPECT_TRUE (grabFocus());
+    }
     // Let the window system settle the first expose and configure events.
     dispatchPendingMessages();
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The plain component behind the options, tuning and info panels: it paints
+    the default glass card with corner radius 12 over its bounds and holds
+    whatever children the window puts on it. Message thread. */
+class InfoPanel : public juce::Component
+{
+public:
+    InfoPanel() = default;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanel)
+};
