@@ -1,5 +1,6 @@
 #include "DialogFramework.h"
 
+#include "PanelPainter.h"
 #include "UiClock.h"
 
 #include <atomic>
@@ -204,6 +205,13 @@ TavModalContent::~TavModalContent()
 }
 
 bool TavModalContent::acceptsReturnKey() { return true; }
+
+void TavModalContent::paint (juce::Graphics& g)
+{
+    auto style = makeDefaultPanelStyle();
+    style.cornerRadius = 12.0f;
+    drawShadowedPanel (g, getLocalBounds().toFloat(), style);
+}
 
 //==============================================================================
 EmbeddedDialogHost::EmbeddedDialogHost (juce::Component* contentToOwn, std::function<void (int)> initialResultCallback)

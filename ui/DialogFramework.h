@@ -162,6 +162,9 @@ public:
         consumed it (Ctrl+Return always does). True here. */
     virtual bool acceptsReturnKey();
 
+    /** The card: the default shadowed panel with corner radius 12. */
+    void paint (juce::Graphics&) override;
+
     /** The look-and-feel this content owns. */
     TavDialogLookAndFeel& getDialogLookAndFeel() noexcept { return lookAndFeel; }
 

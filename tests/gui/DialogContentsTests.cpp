@@ -362,6 +362,19 @@ TEST (ConfirmContent, SizeButtonsAndMessageAreaFollowTheTexts)
     }
 }
 
+TEST (ConfirmContent, TheCardIsADarkRoundedPanel)
+{
+    ConfirmContent card ("Preset not loaded", oneLine, "OK", "");
+    EXPECT_FALSE (card.isOpaque());
+    const auto image = guitest::snapshot (card, "card");
+    for (const auto corner : { juce::Point<int> (0, 0), juce::Point<int> (479, 0), juce::Point<int> (0, 179),
+                               juce::Point<int> (479, 179) })
+        EXPECT_EQ (guitest::pixelAt (image, corner.x, corner.y).getAlpha(), 0) << "rounded at " << corner.toString();
+    const auto inside = guitest::pixelAt (image, 40, 100);
+    EXPECT_GT (inside.getAlpha(), 0xc0);
+    EXPECT_LT (inside.getBrightness(), 0.15f);
+}
+
 TEST (ConfirmContent, TheMessageAreaIsTheTextsHeightBetweenTheTwoLimits)
 {
     for (const int lines : { 4, 6, 9, 12 })

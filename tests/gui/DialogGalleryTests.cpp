@@ -52,24 +52,32 @@ void confirm (juce::Component& parent, const juce::String& title, const juce::St
         {});
 }
 
-void askForName (juce::Component& parent, const juce::String& proposed)
+/** Shows the name dialog; its result runs onResult. Returns the dialog's
+    close function. */
+std::function<void (int)> askForName (juce::Component& parent, const juce::String& proposed,
+                                      std::function<void()> onResult)
 {
+    std::function<void (int)> closeDialog;
     TavDialog::showModalContent<PresetNameContent> (
         &parent, [=] { return new PresetNameContent ("Save Preset", "Name your preset:", proposed); },
-        [] (PresetNameContent* content, juce::Component* host, std::function<void (int)>)
+        [&closeDialog] (PresetNameContent* content, juce::Component* host, std::function<void (int)> close)
         {
+            closeDialog = close;
             host->setLookAndFeel (&content->getDialogLookAndFeel());
             content->textField.grabKeyboardFocus();
             content->textField.setCaretPosition (0);
             content->textField.selectAll();
         },
-        {});
+        [onResult] (PresetNameContent*, int) { onResult(); });
+    return closeDialog;
 }
 
-/** Ends every fade on the parent's hosts, then snapshots the parent. */
-void settleAndSnapshot (tavrin::ui::ScopedManualClock& clock, juce::Component& parent, const juce::String& name)
+/** Moves the fades of the parent's hosts on (by default to their ends), then
+    snapshots the parent. */
+void settleAndSnapshot (tavrin::ui::ScopedManualClock& clock, juce::Component& parent, const juce::String& name,
+                        juce::uint32 ms = 250)
 {
-    clock.advance (250);
+    clock.advance (ms);
     for (int i = parent.getNumChildComponents(); --i >= 0;)
         if (auto* host = dynamic_cast<tavrin::ui::ModalTransitionHost*> (parent.getChildComponent (i)))
             host->timerCallback();
@@ -93,7 +101,7 @@ TEST (DialogGallery, Confirmations)
           "A preset named \"Warm Tape\" already exists in this folder.\nDo you want to replace it?\nThe old settings will be lost.",
           "Overwrite", "Cancel" },
         { "scrolling", "Preset not saved",
-          repeated ("The preset could not be written to the user folder, because the disk is full or the folder is read-only. ", 8),
+          repeated ("The preset could not be written to the user folder, because the disk is full or the folder is read-only. ", 14),
           "OK", "" },
         { "one long word", "Preset not saved", repeated ("Unwritable", 50), "OK", "" },
         { "empty texts", "", "", "", "" },
@@ -112,12 +120,19 @@ TEST (DialogGallery, NameDialogAndAStackOfTwo)
     tavrin::ui::ScopedManualClock clock;
     FakeWindow window;
     guitest::DesktopWindow desktop (window, { 40, 40 }, true);
-    askForName (window, "Warm Tape");
+    const auto close = askForName (window, "Warm Tape", [&]
+    {
+        confirm (window, "Overwrite Preset", "A preset named \"Warm Tape\" already exists. Replace it?",
+                 "Overwrite", "Cancel");
+    });
     settleAndSnapshot (clock, window, "name dialog");
 
-    confirm (window, "Overwrite Preset", "A preset named \"Warm Tape\" already exists. Replace it?", "Overwrite",
-             "Cancel");
-    settleAndSnapshot (clock, window, "overwrite over the name dialog");
+    // As in the save flow: the overwrite question opens from the name
+    // dialog's result, over the fading name dialog.
+    close (1);
+    settleAndSnapshot (clock, window, "overwrite opening over the fading name dialog", 125);
+    settleAndSnapshot (clock, window, "overwrite");
+    EXPECT_EQ (window.getNumChildComponents(), 1) << "the name dialog has gone";
 }
 
 TEST (DialogGallery, StateMenu)
