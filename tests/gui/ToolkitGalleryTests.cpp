@@ -62,6 +62,7 @@ TEST (ToolkitGallery, EveryWidgetInItsMainStates)
     tavrin::ui::ScopedManualClock clock;
     const TavUI::ScopedDefaultLookAndFeel defaultLookAndFeel;
     KnobImageLookAndFeel knobLookAndFeel;
+    MorlithAudioProcessor processor; // read by the meters
     Sheet sheet;
     sheet.setSize (1180, 860);
     juce::OwnedArray<juce::Component> parts;
@@ -192,7 +193,6 @@ TEST (ToolkitGallery, EveryWidgetInItsMainStates)
     // Level meters at several levels, and the cards and overlays.
     y += 30;
     sheet.headings.push_back ({ "METER AT -100, -45, -18, -3 AND 0 DB (RIGHT 3 DB LOWER); INFO PANEL, TINTED CARD, OVERLAYS", { 12, y - 18 } });
-    MorlithAudioProcessor processor;
     x = 12;
     for (const float level : { -100.0f, -45.0f, -18.0f, -3.0f, 0.0f })
     {
@@ -211,6 +211,7 @@ TEST (ToolkitGallery, EveryWidgetInItsMainStates)
 
     auto* panel = add (new InfoPanel(), { 320, y, 260, 150 });
     auto* caption = new juce::Label ({}, "INFO PANEL");
+    parts.add (caption);
     caption->setFont (makeTitleFont (16.0f));
     caption->setColour (juce::Label::textColourId, lightTextColour);
     caption->setJustificationType (juce::Justification::centred);
