@@ -79,11 +79,17 @@ void MorlithAudioProcessorEditor::rebuildPresetList()
 
     if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
     {
-        const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.tav",
+        // The ending is matched without regard to case on every platform; the
+        // framework's wildcard follows the file system's case rule, which on
+        // Linux would miss "Bright.TAV".
+        const auto files = folder.findChildFiles (juce::File::findFiles, true, "*",
                                                   juce::File::FollowSymlinks::noCycles);
 
         for (const auto& file : files)
         {
+            if (! file.getFileName().endsWithIgnoreCase (".tav"))
+                continue;
+
             if (isTemporaryPresetFile (file))
                 continue;
 
