@@ -439,6 +439,11 @@ MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor&
     bypassDimOverlay.setAlpha (shownBypass ? bypassDimAlpha : 0.0f);
     bypassDimOverlay.setVisible (shownBypass);
 
+    // The meter is added after the dim; put the dim over it as every later
+    // bypass change does, so the face is dimmed as a whole from the start.
+    if (shownBypass)
+        refreshOverlayOrder();
+
     // 25
     restyleClipModeButton();
     restyleToggleButtons();

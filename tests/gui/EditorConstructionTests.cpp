@@ -303,3 +303,12 @@ TEST (EditorAaxTags, ExactlyEighteenControlsWithAnAaxProcessorNoneWithVst3)
         EXPECT_EQ (countTagged (*editor), 0);
     }
 }
+
+TEST (EditorOpeningOrder, WithBypassOnTheDimLiesOverTheMeter)
+{
+    auto processor = makeProcessor();
+    parameter (*processor, ParamIDs::bypassOn).setValueNotifyingHost (1.0f);
+    auto editor = makeEditor (*processor);
+    EXPECT_GT (editor->getIndexOfChildComponent (&editor->bypassDimOverlay),
+               editor->getIndexOfChildComponent (&editor->levelMeter));
+}
