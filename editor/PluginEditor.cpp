@@ -301,6 +301,11 @@ MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor&
         ++tuningIndex;
     }
 
+    // The first row's captions reach 8 px into the second row's knobs; they
+    // lie above those knobs so that their text stays whole.
+    for (auto* caption : { &tuningDriveCaption, &tuningMixCaption, &tuningLimitCaption })
+        caption->toFront (false);
+
     for (auto* b : { &resoOrderButton, &v3Button })
     {
         tuningPanel.addAndMakeVisible (*b);
