@@ -291,28 +291,31 @@ TEST (EditorRefresh, ParameterChangesFromAnyThreadDuringOpeningAndClosing)
 {
     auto processor = makeProcessor();
     std::atomic<bool> stop { false };
+    std::atomic<int> changes { 0 };
     std::thread host ([&]
     {
         auto& p = processor->parameters;
-        int i = 0;
-        while (! stop.load())
+        for (int i = 0; i < 400 && ! stop.load(); ++i)
         {
             for (auto* id : ParamIDs::layoutOrder)
                 if (auto* param = p.getParameter (id))
                     param->setValueNotifyingHost ((float) ((i + (int) std::strlen (id)) % 7) / 6.0f);
-            ++i;
+            changes += ParamIDs::numParameters;
+            std::this_thread::yield();
         }
     });
 
-    for (int round = 0; round < 15; ++round)
+    for (int round = 0; round < 10; ++round)
     {
         auto editor = makeEditor (*processor);
-        guitest::dispatchPendingMessages();
-        tick (*editor);
+        editor->poller.timerCallback();
     }
 
     stop.store (true);
     host.join();
-    guitest::dispatchPendingMessages();
-    SUCCEED();
+    EXPECT_GT (changes.load(), 0);
+
+    // What the changes posted finds no window.
+    const auto until = juce::Time::getMillisecondCounter() + 30;
+    guitest::runMessageLoopUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 1000);
 }

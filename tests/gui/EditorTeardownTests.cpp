@@ -27,24 +27,28 @@ struct EditorTeardown : ::testing::Test
 
 TEST_F (EditorTeardown, WhileAnInlineEditorIsOpen)
 {
-    guitest::DesktopWindow window (*editor, { 40, 40 }, true);
-    const auto centre = editor->getLocalPoint (&editor->lowResoKnob, editor->lowResoKnob.getLocalBounds().getCentre()).toFloat();
-    window.doubleClick (centre);
-    guitest::dispatchPendingMessages();
-    EXPECT_TRUE (editor->lowResoKnob.isEditing());
+    {
+        guitest::DesktopWindow window (*editor, { 40, 40 }, true);
+        const auto centre = editor->getLocalPoint (&editor->lowResoKnob, editor->lowResoKnob.getLocalBounds().getCentre()).toFloat();
+        window.doubleClick (centre);
+        guitest::dispatchPendingMessages();
+        EXPECT_TRUE (editor->lowResoKnob.isEditing());
+    }
     reopen();
 }
 
 TEST_F (EditorTeardown, WhileAFaderHoldsItsValue)
 {
-    guitest::DesktopWindow window (*editor);
-    auto& s = editor->lowDriveSlider;
-    const auto thumb = editor->getLocalPoint (&s, juce::Point<float> ((float) s.getPositionOfValue (s.getValue()), 23.0f));
-    window.mouseMove (thumb);
-    window.mouseDown (thumb);
-    window.mouseDrag (thumb + juce::Point<float> (30.0f, 0.0f));
-    window.mouseUp (thumb + juce::Point<float> (30.0f, 0.0f));
-    EXPECT_EQ (editor->lowDriveFader->getState(), ValueLabelFader::holdingValue);
+    {
+        guitest::DesktopWindow window (*editor);
+        auto& s = editor->lowDriveSlider;
+        const auto thumb = editor->getLocalPoint (&s, juce::Point<float> ((float) s.getPositionOfValue (s.getValue()), 23.0f));
+        window.mouseMove (thumb);
+        window.mouseDown (thumb);
+        window.mouseDrag (thumb + juce::Point<float> (30.0f, 0.0f));
+        window.mouseUp (thumb + juce::Point<float> (30.0f, 0.0f));
+        EXPECT_EQ (editor->lowDriveFader->getState(), ValueLabelFader::holdingValue);
+    }
     reopen();
     EXPECT_EQ (editor->lowDriveCaption.getText(), "DRIVE");
 }
