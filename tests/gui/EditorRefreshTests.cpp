@@ -3,6 +3,8 @@
 
 #include "EditorTestSupport.h"
 
+#include "ui/ControlProperties.h"
+#include "ui/Palette.h"
 #include "ui/UiClock.h"
 
 #include <thread>
@@ -318,4 +320,97 @@ TEST (EditorRefresh, ParameterChangesFromAnyThreadDuringOpeningAndClosing)
     // What the changes posted finds no window.
     const auto until = juce::Time::getMillisecondCounter() + 30;
     guitest::runMessageLoopUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 1000);
+}
+
+TEST (EditorRefresh, OpeningSendsNoGestureToTheHost)
+{
+    auto processor = makeProcessor();
+    setReal (*processor, ParamIDs::globalMix, 37.0f);
+    std::vector<std::unique_ptr<GestureRecorder>> recorders;
+    for (auto* p : processor->getParameters())
+        recorders.push_back (std::make_unique<GestureRecorder> (*p));
+
+    auto editor = makeEditor (*processor);
+    const auto until = juce::Time::getMillisecondCounter() + 60;
+    guitest::runMessageLoopUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 1000);
+
+    for (auto& r : recorders)
+        EXPECT_TRUE (r->events.isEmpty()) << r->parameter.getName (64) << ": " << r->events.joinIntoString (",");
+
+    // The knob shows the parameter, not the value it was given before it was bound.
+    EXPECT_NEAR (editor->globalMixKnob.getValue(), 37.0, 0.01);
+    EXPECT_NEAR (parameter (*processor, ParamIDs::globalMix).convertFrom0to1 (parameter (*processor, ParamIDs::globalMix).getValue()), 37.0f, 0.01f);
+}
+
+TEST (EditorRefresh, ButtonColoursFollowTheirStates)
+{
+    auto processor = makeProcessor();
+    auto editor = makeEditor (*processor);
+    namespace props = TavUI::ControlProperties;
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        setReal (*processor, ParamIDs::clipMode, (float) mode);
+        editor->restyleClipModeButton();
+        EXPECT_EQ ((juce::uint32) (int) editor->clipModeButton.getProperties()[props::hoverARGB],
+                   clipModeColours (mode).hover.getARGB());
+    }
+
+    processor->uiShortcutsEnabled.store (false);
+    editor->restyleShortcutsButton();
+    EXPECT_FALSE (editor->shortcutsButton.getToggleState());
+    EXPECT_EQ ((juce::uint32) (int) editor->shortcutsButton.getProperties()[props::hoverARGB],
+               shortcutsButtonColours (false).hover.getARGB());
+
+    processor->setV3Enabled (true);
+    editor->restyleTuningButtons();
+    EXPECT_EQ ((juce::uint32) (int) editor->v3Button.getProperties()[props::hoverARGB],
+               optionToggleColours (true).hover.getARGB());
+}
+
+TEST (EditorRefresh, CalloutTrackingAndHoverLocks)
+{
+    auto processor = makeProcessor();
+    auto editor = makeEditor (*processor);
+    namespace props = TavUI::ControlProperties;
+
+    for (auto* b : { &editor->prevPresetButton, &editor->presetNameButton, &editor->nextPresetButton })
+        b->getProperties().set (props::menuHoverLock, true);
+
+    juce::Label content;
+    content.setSize (40, 20);
+    auto box = std::make_unique<juce::CallOutBox> (content, juce::Rectangle<int> { 0, 0, 10, 10 }, nullptr);
+    editor->stateMenuCallout = box.get();
+    box->addComponentListener (editor.get());
+    box.reset();
+
+    EXPECT_EQ (editor->stateMenuCallout.getComponent(), nullptr);
+    for (auto* b : { &editor->prevPresetButton, &editor->presetNameButton, &editor->nextPresetButton })
+        EXPECT_FALSE ((bool) b->getProperties()[props::menuHoverLock]);
+
+    // A hidden callout is forgotten on the next turn of the loop.
+    auto second = std::make_unique<juce::CallOutBox> (content, juce::Rectangle<int> { 0, 0, 10, 10 }, nullptr);
+    editor->stateMenuCallout = second.get();
+    editor->componentVisibilityChanged (*second);
+    EXPECT_TRUE (guitest::runMessageLoopUntil ([&] { return editor->stateMenuCallout.getComponent() == nullptr; }, 2000));
+
+    // Other components are not callouts.
+    editor->stateMenuCallout = second.get();
+    editor->componentVisibilityChanged (editor->levelMeter);
+    guitest::dispatchPendingMessages();
+    EXPECT_EQ (editor->stateMenuCallout.getComponent(), second.get());
+}
+
+TEST (EditorRefresh, TheDimComesBackWhenSyncedAfterADialog)
+{
+    auto processor = makeProcessor();
+    auto editor = makeEditor (*processor);
+    editor->bypassOnValue.store (true);
+    editor->modalHostCount = 1;
+    editor->syncBypassDim();
+    EXPECT_FALSE (editor->bypassDimOverlay.isVisible());
+    EXPECT_TRUE (editor->bypassButton.getToggleState());
+    editor->modalHostCount = 0;
+    editor->syncBypassDim();
+    EXPECT_TRUE (editor->bypassDimOverlay.isVisible());
 }
