@@ -2,7 +2,8 @@
 # Starts the Standalone with a home folder of its own on the current display,
 # waits for its window, reads the window back from the X server and checks
 # that it shows the plug-in's face (many colours, not one flat fill) and that
-# the factory presets went into the temporary home.
+# the factory presets went into the temporary home. With xdotool it then
+# clicks "+" through the X server and checks that the options panel opened.
 #
 #   tests/tools/standalone-window-test.sh <Standalone executable> [snapshot.png]
 #
@@ -68,6 +69,37 @@ fi
 if ! find "$home" -name "*.tav" -path "*Factory*" | grep -q .; then
     echo "no factory presets under the temporary home"
     exit 1
+fi
+
+if command -v xdotool >/dev/null 2>&1; then
+    # The window's content: the plug-in's 896 x 528 face at the bottom of the
+    # Standalone's frame, below its title and notice rows.
+    geometry="$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')"
+    read -r width height <<<"$geometry"
+    left=$(( (width - 896) / 2 ))
+    top=$(( height - 528 - 1 ))
+    crop="240x280+$(( left + 648 ))+$(( top + 72 ))"
+
+    convert "$home/window.png" -crop "$crop" +repage "$home/panel-before.png"
+    xdotool mousemove --window "$window" $(( left + 769 )) $(( top + 32 )) click 1
+
+    changed=0
+    for _ in $(seq 1 40); do
+        sleep 0.25
+        import -window "$window" "$home/window-after.png" 2>/dev/null
+        convert "$home/window-after.png" -crop "$crop" +repage "$home/panel-after.png"
+        changed="$(compare -metric AE "$home/panel-before.png" "$home/panel-after.png" null: 2>&1 | cut -d' ' -f1)"
+        changed="${changed%%.*}"
+        [ "${changed:-0}" -ge 20000 ] && break
+    done
+
+    [ -n "$snapshot" ] && cp "$home/window-after.png" "${snapshot%.png}-options.png"
+
+    if [ "${changed:-0}" -lt 20000 ]; then
+        echo "a click on + did not open the options panel ($changed pixels changed)"
+        exit 1
+    fi
+    echo "a click on + opened the options panel ($changed pixels changed)"
 fi
 
 echo "window $window shows $colours colours"
