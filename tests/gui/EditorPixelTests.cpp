@@ -125,7 +125,9 @@ TEST (EditorPixels, MeterLightsWhileASineIsProcessedAndFallsDarkAfter)
     stop.store (true);
     audio.join();
 
-    const auto stopped = juce::Time::getMillisecondCounterHiRes();
+    // From here the meter's ticks are counted, not the wall clock: one tick
+    // is 16 ms, so about 1.5 s is about 94 ticks.
+    editor->levelMeter.stopTimer();
     const auto dark = [&]
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -134,9 +136,16 @@ TEST (EditorPixels, MeterLightsWhileASineIsProcessedAndFallsDarkAfter)
                     return false;
         return true;
     };
-    EXPECT_TRUE (guitest::runMessageLoopUntil (dark, 10000));
-    const auto took = juce::Time::getMillisecondCounterHiRes() - stopped;
-    EXPECT_LT (took, 4000.0) << "on a quiet machine about 1.5 s";
+
+    int ticks = 0;
+    while (! dark() && ticks < 1000)
+    {
+        editor->levelMeter.timerCallback();
+        ++ticks;
+    }
+
+    EXPECT_TRUE (dark());
+    EXPECT_LE (ticks, 100) << "ticks of 16 ms until every LED is dark";
     guitest::snapshot (*editor, "meter-dark");
     processor->releaseResources();
 }
