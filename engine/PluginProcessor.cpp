@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ParameterLayout.h"
+#include "editor/PluginEditor.h"
 
 namespace
 {
@@ -88,8 +89,8 @@ double MorlithAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool MorlithAudioProcessor::acceptsMidi() const { return false; }
 bool MorlithAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* MorlithAudioProcessor::createEditor() { return nullptr; }
-bool MorlithAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* MorlithAudioProcessor::createEditor() { return new MorlithAudioProcessorEditor (*this); }
+bool MorlithAudioProcessor::hasEditor() const { return true; }
 
 int MorlithAudioProcessor::getNumPrograms() { return 1; }
 int MorlithAudioProcessor::getCurrentProgram() { return 0; }

@@ -4,7 +4,8 @@
 
 namespace morlith::vst3host
 {
-/** True where grabScreenArea can read the screen (the Windows build).
+/** True where grabScreenArea can read the screen (the Windows build, and
+    the Linux build with an X display).
     Any thread. */
 bool canGrabScreen();
 

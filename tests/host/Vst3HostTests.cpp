@@ -602,7 +602,7 @@ TEST_F (Vst3Host, StateSavedOnOnePlatformLoadsOnTheOther)
 TEST_F (Vst3Host, EditorDrawsItsWindow)
 {
     if (! morlith::vst3host::canGrabScreen())
-        GTEST_SKIP() << "the screen is read in the Windows build only";
+        GTEST_SKIP() << "no screen to read";
 
     if (! instance->hasEditor())
         GTEST_SKIP() << "the plug-in has no window of its own yet";

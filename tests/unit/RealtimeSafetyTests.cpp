@@ -189,3 +189,32 @@ TEST (RealtimeSafety, CrossThreadBlockCompletesWhileStateLockIsHeld)
     audio.wait();
     EXPECT_TRUE (finished) << "processBlock waited for a lock another thread held";
 }
+
+TEST (RealtimeSafety, TheWindowsParameterListenerAllocatesNothing)
+{
+#if MORLITH_COUNT_ALLOCATIONS
+    MorlithAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* window = dynamic_cast<juce::AudioProcessorValueTreeState::Listener*> (editor.get());
+    ASSERT_NE (window, nullptr);
+
+    juce::StringArray ids;
+    for (auto* id : ParamIDs::layoutOrder)
+        ids.add (id);
+    ids.add ("notAParameter");
+
+    std::atomic<int> seen { -1 };
+    std::thread audio ([&]
+    {
+        const ScopedAllocationCounter counter;
+        for (int round = 0; round < 4; ++round)
+            for (const auto& id : ids)
+                window->parameterChanged (id, (float) (round % 2));
+        seen = counter.count();
+    });
+    audio.join();
+    EXPECT_EQ (seen.load(), 0);
+#else
+    GTEST_SKIP() << "allocation counting runs in the plain build only";
+#endif
+}

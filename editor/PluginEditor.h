@@ -1,0 +1,338 @@
+#pragma once
+
+#include "engine/MessageThreadPoller.h"
+#include "engine/ParameterIds.h"
+#include "ui/AaxAutomationShield.h"
+#include "ui/BarButton.h"
+#include "ui/DialogFramework.h"
+#include "ui/EphemeralOverlay.h"
+#include "ui/InfoPanel.h"
+#include "ui/InteractiveSlider.h"
+#include "ui/KnobImageLookAndFeel.h"
+#include "ui/LEDBar.h"
+#include "ui/MsDelayForPhaseControl.h"
+#include "ui/Palette.h"
+#include "ui/SharedLookAndFeels.h"
+#include "ui/ValueLabelFader.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class MorlithAudioProcessor;
+class PresetStore;
+class MorlithAudioProcessorEditor;
+
+/** One row of the window's flat preset list: the preset name (its path under
+    the preset root, "/" separated, without the ".tav" ending) and the text
+    shown for it (the same name in this list). */
+struct PresetListItem
+{
+    juce::String name;
+    juce::String label;
+};
+
+/** The name a set falls back to when it has none: "Factory/Default", else
+    "Default", else the first listed name (cases ignored), else "Default".
+    Any thread. */
+juce::String defaultPresetName (const std::vector<PresetListItem>& list);
+
+/** True for a trimmed name (backslashes read as "/") that holds a folder and
+    does not lie in "User/" (case ignored). Any thread. */
+bool isFactoryPresetName (const juce::String& name);
+
+/** Splits "Folder/.../Short" into its first folder and its last part; false,
+    leaving both untouched, for a name without a usable folder or short name.
+    Any thread. */
+bool splitPresetName (const juce::String& name, juce::String& folder, juce::String& shortName);
+
+/** The index 0..2 of a three-way choice parameter; 0 when it is missing.
+    Message thread. */
+int getChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
+
+/** The window's copy of both parameter sets' preset information: name,
+    changed flag, tracking flag (the processor's has-baseline flag as last
+    copied) and the 17 baselines in tracked order. The changed and tracking
+    flags are read by the parameter listener on any thread; everything else
+    belongs to the message thread. */
+struct SlotSnapshot
+{
+    struct Slot
+    {
+        juce::String name { "Default" };
+        std::atomic<bool> changed { false };
+        std::atomic<bool> tracking { false };
+        std::array<float, ParamIDs::numTracked> baseline {};
+    };
+
+    std::array<Slot, 2> slots;
+};
+
+/** The invisible button over the logo area that opens and closes the info
+    panel; eases its own hover amount for the hitbox look-and-feel. Message
+    thread. */
+class InfoPanelToggleButton : public juce::TextButton,
+                              public juce::Timer,
+                              public TavUI::HoverAmountSource
+{
+public:
+    InfoPanelToggleButton() = default;
+    ~InfoPanelToggleButton() override { stopTimer(); }
+
+    float getHoverAmount() const override { return hoverAmount; }
+
+    /** Eases the hover amount from where it is to the target over 250 ms. */
+    void startHoverAnimation (float target);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    float hoverAmount = 0.0f;
+    float hoverFrom = 0.0f;
+    float hoverTo = 0.0f;
+    juce::uint32 hoverStartMs = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanelToggleButton)
+};
+
+/** A transparent layer over the whole window while the info panel is open; a
+    press on it runs onClick. It takes no keyboard focus. Message thread. */
+class InfoPanelClickAwayOverlay : public juce::Component
+{
+public:
+    InfoPanelClickAwayOverlay();
+
+    void mouseDown (const juce::MouseEvent&) override;
+
+    std::function<void()> onClick;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanelClickAwayOverlay)
+};
+
+/** Turns the window's keyboard shortcuts into its commands. Holds only a
+    weak reference to the window. Message thread. */
+class InfoKeyListener : public juce::KeyListener
+{
+public:
+    explicit InfoKeyListener (MorlithAudioProcessorEditor& editorToServe);
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+private:
+    juce::Component::SafePointer<juce::Component> editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoKeyListener)
+};
+
+/** The plug-in window: a fixed 896 x 528 face drawn from the embedded
+    artwork, with the top bar, the three floating panels, the level meter and
+    the dialogs laid over it. Built and destroyed on the message thread; its
+    parameter listener may be called on any thread. */
+class MorlithAudioProcessorEditor : public tavAaxAutomation::Editor,
+                                    public juce::Button::Listener,
+                                    public juce::ChangeListener,
+                                    public juce::ComponentListener,
+                                    public juce::AudioProcessorValueTreeState::Listener,
+                                    public juce::AsyncUpdater,
+                                    public ModalHostStack
+{
+public:
+    /** Message thread, called by the processor's createEditor. */
+    explicit MorlithAudioProcessorEditor (MorlithAudioProcessor& processor);
+    /** Message thread. */
+    ~MorlithAudioProcessorEditor() override;
+
+    //==============================================================================
+    /** Message thread. */
+    void paint (juce::Graphics&) override;
+    /** Message thread. */
+    void resized() override;
+    /** Message thread. */
+    void handleCommandMessage (int commandId) override;
+
+    /** Message thread. */
+    void buttonClicked (juce::Button*) override;
+    /** Message thread: the processor's change broadcast. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Message thread: the menu callouts the window listens to. */
+    void componentVisibilityChanged (juce::Component& component) override;
+    void componentBeingDeleted (juce::Component& component) override;
+    /** Any thread: only atomic flags and the poller's pending flag. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    /** Message thread: run by the poller. */
+    void handleAsyncUpdate() override;
+
+    /** Message thread: the dialog framework's calls. */
+    void pushModalHost (juce::Component* host) override;
+    void removeModalHost (juce::Component* host) override;
+
+    //==============================================================================
+    /** Any thread: ignore tracked-parameter changes for at least ms more
+        milliseconds (never shortens an open window). */
+    void suppressParameterEchoes (int ms) noexcept;
+    /** Any thread. */
+    bool isSuppressingEchoes() const noexcept;
+
+    /** Message thread. */
+    void syncBypassDim();
+    void restyleShortcutsButton();
+    void restyleTuningButtons();
+    void restyleToggleButtons();
+    void restyleClipModeButton();
+    static void applyButtonColours (BarButton& button, const ButtonColours& colours);
+    void releasePresetBarHoverLocks();
+    void resetPresetBarHover();
+
+    /** Message thread: the stacking of overlays, panels, callouts and dialogs. */
+    void refreshOverlayOrder();
+    void showConfirmDialog (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                            const juce::String& cancelText, std::function<void (int)> onResult);
+    void showPresetNameDialog (const juce::String& title, const juce::String& prompt,
+                               const juce::String& proposedName, std::function<void (int, juce::String)> onResult);
+
+    /** Message thread: the preset list and the sets' preset information. */
+    void rebuildPresetList();
+    void ensureSlotTracking (int index);
+    void refreshPresetDisplay();
+
+    /** Message thread: panels, menus and commands. */
+    void toggleInfoPanel();
+    void onOptionsButtonClicked();
+    void showStateMenu (int set, juce::Component& anchor);
+    void closePresetMenu();
+    void closeStateMenu();
+
+    /** The text of a drive fader: the value rounded (halves to even) and "%". */
+    static juce::String driveValueText (double value);
+
+    //==============================================================================
+    /** Set-up of the controls; message thread. */
+    void setupMainKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight);
+    void setupOptionsKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight);
+    void setupTuningKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight);
+    void setupLinearSlider (juce::Slider& slider, const juce::String& thumbImageName);
+    static void usePercentFormat (juce::Slider& slider);
+    static void useHertzFormat (juce::Slider& slider);
+    static void useDecimalFormat (juce::Slider& slider, const juce::String& suffix);
+    void makeMainCaption (juce::Label& label, const juce::String& text);
+    void makeOptionsCaption (juce::Label& label, const juce::String& text);
+    void makeTuningCaption (juce::Label& label, const juce::String& text);
+    static std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
+        makeSliderAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+                              juce::Slider& slider);
+    static std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>
+        makeButtonAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+                              juce::Button& button);
+    void addTopBarButton (BarButton& button, bool clickingTogglesState);
+    void addOptionToggle (BarButton& button, const juce::String& parameterID,
+                          std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>& attachment);
+    std::unique_ptr<ValueLabelFader> makeDriveFader (juce::Slider& slider, juce::Label& caption);
+    /** Hands a tuning knob's value to the processor's setting (0..5 in the
+        order drive, mix, limit, HP, LP, bias). */
+    void tuningKnobChanged (int tuningIndex, double value);
+    void installDelayControlCallbacks();
+
+    static constexpr int windowWidth = 896;
+    static constexpr int windowHeight = 528;
+    static constexpr float bypassDimAlpha = 0.8f;
+
+    //==============================================================================
+    // Members, in construction order.
+    TavUI::ScopedDefaultLookAndFeel defaultLookAndFeelScope;
+    tavrin::rt::MessageThreadPoller poller;
+    SlotSnapshot slotSnapshot;
+    std::array<juce::String, ParamIDs::numTracked> trackedIds;
+    juce::HashMap<juce::String, int> trackedIndex;
+    std::atomic<juce::uint32> echoDeadline { 0 };
+    MorlithAudioProcessor* processor;
+    KnobImageLookAndFeel knobLookAndFeel;
+    juce::Image backgroundImage;
+    PresetStore* presetStore;
+
+    std::vector<PresetListItem> presetList;
+    bool presetListBuilt = false;
+    std::map<juce::String, bool> presetFolderExpanded;
+
+    std::atomic<bool> presetDisplayDirty { false };
+    std::atomic<bool> bypassDirty { false };
+    std::atomic<bool> togglesDirty { false };
+    std::atomic<bool> clipModeDirty { false };
+    std::atomic<bool> bypassOnValue { false };
+
+    int modalHostCount = 0;
+    juce::Component::SafePointer<juce::Component> topmostModalHost;
+    std::vector<juce::Component::SafePointer<juce::Component>> modalHosts;
+
+    InteractiveSlider lowResoKnob, lowMixKnob, lowGritKnob, outputKnob, inputKnob, lowFreqKnob, headroomKnob,
+        hiWidthKnob, hiFreqKnob, hiMixKnob;
+    juce::Slider lowDriveSlider, hiDriveSlider;
+    InteractiveSlider tuningDriveKnob, tuningMixKnob, tuningLimitKnob, tuningHpKnob, tuningLpKnob, tuningBiasKnob,
+        globalMixKnob;
+
+    juce::Component::SafePointer<juce::CallOutBox> presetMenuCallout;
+    juce::Component::SafePointer<juce::CallOutBox> stateMenuCallout;
+    juce::uint32 presetMenuReopenGuard = 0;
+
+    std::unique_ptr<InfoKeyListener> keyListener;
+    std::unique_ptr<TransparentCalloutLaf_Global> calloutLookAndFeel;
+    std::unique_ptr<TavrinHitboxLNF> hitboxLookAndFeel;
+
+    bool closing = false;
+
+    BarButton presetNameButton, prevPresetButton, nextPresetButton, slotAButton, slotBButton, optionsButton,
+        bypassButton;
+
+    InfoPanel infoPanel;
+    InfoPanelToggleButton infoToggleButton;
+    InfoPanelClickAwayOverlay clickAwayOverlay;
+    InfoPanel optionsPanel, tuningPanel;
+
+    BarButton manualButton, websiteButton, shortcutsButton, clipModeButton, trafoButton, phaseButton;
+    MsDelayForPhaseControl delayControl;
+    BarButton resoOrderButton, v3Button;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::unique_ptr<SliderAttachment> lowResoAttachment, lowGritAttachment, lowMixAttachment, lowFreqAttachment,
+        outputAttachment, hiFreqAttachment, hiWidthAttachment, hiMixAttachment, lowDriveAttachment,
+        hiDriveAttachment, inputAttachment, globalMixAttachment, headroomAttachment;
+
+    juce::Label lowResoCaption, lowGritCaption, lowMixCaption, lowFreqCaption, outputCaption, hiFreqCaption,
+        hiWidthCaption, hiMixCaption, lowDriveCaption, hiDriveCaption, inputCaption, globalMixCaption,
+        headroomCaption, tuningDriveCaption, tuningMixCaption, tuningLimitCaption, tuningHpCaption,
+        tuningLpCaption, tuningBiasCaption;
+
+    std::unique_ptr<ButtonAttachment> bypassAttachment, trafoAttachment, phaseAttachment;
+
+    std::unique_ptr<ValueLabelFader> lowDriveFader, hiDriveFader;
+
+    EphemeralOverlay bypassDimOverlay, presetFlashOverlay, buttonFlashOverlay;
+    bool shownBypass = false;
+    LEDBar levelMeter;
+    juce::Label versionLabel;
+    juce::ComponentAnimator animator;
+
+private:
+    void detachControlCallbacks();
+    void releaseAttachments();
+    /** The active set's changed flag copied from the processor outside the
+        echo window; refreshes the name when it moved. */
+    void syncActiveChangedFlag();
+    void fadePanelOut (juce::Component& panel, int milliseconds);
+    void fadePanelIn (juce::Component& panel);
+    void raisePending() noexcept { poller.pending.store (true); }
+    std::array<InteractiveSlider*, 17> interactiveKnobs() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorlithAudioProcessorEditor)
+};

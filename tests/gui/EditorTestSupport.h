@@ -1,0 +1,78 @@
+#pragma once
+
+// Processors and windows for the window's tests: the processor is made the
+// way a plug-in wrapper makes it, the window the way its createEditor does.
+
+#include "GuiTestSupport.h"
+
+#include "editor/PluginEditor.h"
+#include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
+
+#include <memory>
+
+namespace editortest
+{
+/** Sets the wrapper type of the processors made while it lives. */
+struct ScopedWrapperType
+{
+    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+
+    ~ScopedWrapperType()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+};
+
+inline std::unique_ptr<MorlithAudioProcessor> makeProcessor (
+    juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
+{
+    const ScopedWrapperType wrapper (type);
+    return std::make_unique<MorlithAudioProcessor>();
+}
+
+inline std::unique_ptr<MorlithAudioProcessorEditor> makeEditor (MorlithAudioProcessor& processor)
+{
+    return std::unique_ptr<MorlithAudioProcessorEditor> (
+        dynamic_cast<MorlithAudioProcessorEditor*> (processor.createEditor()));
+}
+
+inline juce::RangedAudioParameter& parameter (MorlithAudioProcessor& processor, const char* id)
+{
+    return *processor.parameters.getParameter (id);
+}
+
+/** Sets a parameter from its real value, as a host would. */
+inline void setReal (MorlithAudioProcessor& processor, const char* id, float value)
+{
+    auto& p = parameter (processor, id);
+    p.setValueNotifyingHost (p.convertTo0to1 (value));
+}
+
+/** Counts the gestures and value changes of one parameter, in order. */
+struct GestureRecorder : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureRecorder (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureRecorder() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override
+    {
+        events.add (gestureOpen ? "value" : "value-outside");
+    }
+
+    void parameterGestureChanged (int, bool starting) override
+    {
+        gestureOpen = starting;
+        events.add (starting ? "begin" : "end");
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    juce::StringArray events;
+    bool gestureOpen = false;
+};
+} // namespace editortest
