@@ -22,9 +22,27 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzzer's own thread). */
 namespace fuzz
 {
+/** The folder for the temporary preset root: the memory-backed /dev/shm
+    where there is one, since every preset write ends in an fsync that costs
+    milliseconds on a disk; otherwise the temporary directory. */
+inline juce::File presetRootParent()
+{
+    const juce::File shm ("/dev/shm");
+    return shm.isDirectory() && shm.hasWriteAccess() ? shm : juce::File();
+}
+
+/** A preset root of this process alone. With -jobs or -fork, libFuzzer
+    starts its workers from a process that has already set the variable, and
+    workers that shared the folder would overwrite each other's files. */
+inline TemporaryPresetRoot ownPresetRoot()
+{
+    ::unsetenv (PlatformPaths::presetRootVariable);
+    return TemporaryPresetRoot ("morlith-fuzz-presets", presetRootParent());
+}
+
 struct Environment
 {
-    TemporaryPresetRoot presetRoot;
+    TemporaryPresetRoot presetRoot = ownPresetRoot();
     juce::ScopedJuceInitialiser_GUI juce;
     MorlithAudioProcessor processor;
 };
