@@ -7,12 +7,15 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <signal.h>
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
@@ -31,13 +34,34 @@ inline juce::File presetRootParent()
     return shm.isDirectory() && shm.hasWriteAccess() ? shm : juce::File();
 }
 
+inline constexpr const char* presetRootPrefix = "morlith-fuzz-presets";
+
+/** Removes the preset folders of fuzz runs that ended in a crash or a hang,
+    which never get to remove their own: those whose process is gone (the
+    process ID follows the prefix). */
+inline void removeLeftPresetRoots (const juce::File& parent)
+{
+    const auto folders = parent.findChildFiles (juce::File::findDirectories, false, juce::String (presetRootPrefix) + "-*",
+                                                juce::File::FollowSymlinks::no);
+
+    for (const auto& folder : folders)
+    {
+        const auto pid = folder.getFileName().fromFirstOccurrenceOf (presetRootPrefix + juce::String ("-"), false, false).getIntValue();
+
+        if (pid > 0 && ::kill ((pid_t) pid, 0) != 0 && errno == ESRCH)
+            folder.deleteRecursively();
+    }
+}
+
 /** A preset root of this process alone. With -jobs or -fork, libFuzzer
     starts its workers from a process that has already set the variable, and
     workers that shared the folder would overwrite each other's files. */
 inline TemporaryPresetRoot ownPresetRoot()
 {
+    const auto parent = presetRootParent();
+    removeLeftPresetRoots (parent != juce::File() ? parent : juce::File::getSpecialLocation (juce::File::tempDirectory));
     ::unsetenv (PlatformPaths::presetRootVariable);
-    return TemporaryPresetRoot ("morlith-fuzz-presets", presetRootParent());
+    return TemporaryPresetRoot (presetRootPrefix, parent);
 }
 
 struct Environment
