@@ -97,7 +97,10 @@ struct ChildChecker
     {
         for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
         {
-            if (child->hasTagName (paramType.toString()))
+            // Compared exactly: hasTagName ignores case, while a tree made
+            // from the document takes only "PARAM" children for parameters,
+            // so a "param" element would pass here and then be dropped.
+            if (child->getTagName() == paramType.toString())
             {
                 if (! checkParam (*child))
                     return false;
@@ -123,6 +126,13 @@ struct ChildChecker
             || ! param.hasAttribute (idProperty.toString())
             || ! param.hasAttribute (valueProperty.toString()))
             return false;
+
+        // ValueTree::fromXml turns a "base64:id" or "base64:value" attribute
+        // into a second id or value property, which the tree reads first when
+        // it comes first: the value checked here would not be the one applied.
+        for (int i = 0; i < param.getNumAttributes(); ++i)
+            if (const auto name = param.getAttributeName (i); name == "base64:id" || name == "base64:value")
+                return false;
 
         const auto id = param.getStringAttribute (idProperty.toString());
 

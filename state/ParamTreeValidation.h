@@ -16,8 +16,10 @@ bool parseStrictNumber (const juce::String& text, double& out);
 /** Whether an XML parameter document may be applied. The root must be the
     parameter state's type or one of allowedRootTags; only under an allowed
     root tag may PARAM elements be wrapped in STATE or morlithParams elements,
-    at most two levels deep. Every PARAM names a parameter, has a strict
-    number as its value, and repeats an ID only with an equal value. */
+    at most two levels deep. Every PARAM (the tag in exactly this case) names
+    a parameter, has a strict number as its value, has no "base64:id" or
+    "base64:value" attribute (a tree made from the document would read that
+    instead), and repeats an ID only with an equal value. */
 bool validateParamStateXml (const juce::XmlElement& root,
                             const juce::AudioProcessorValueTreeState& state,
                             const juce::StringArray& allowedRootTags);

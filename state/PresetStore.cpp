@@ -86,21 +86,117 @@ bool readBoundedText (const juce::File& file, juce::String& text)
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock (bytes, (ssize_t) PresetStore::maxPresetFileBytes + 1);
 
-    if ((juce::int64) bytes.getSize() > PresetStore::maxPresetFileBytes || in.getStatus().failed())
+    const auto size = bytes.getSize();
+
+    if ((juce::int64) size > PresetStore::maxPresetFileBytes || in.getStatus().failed())
         return false;
 
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    // The framework's conversion looks at the byte after a text that is only
+    // a UTF-8 byte-order mark, so a zero follows the bytes it is given.
+    bytes.append ("", 1);
+    text = juce::String::createStringFromData (bytes.getData(), (int) size);
     return true;
+}
+
+/** Whether the text after a processing instruction goes on with markup or
+    ends, once white space and comments are skipped the way the parser skips
+    them between elements. Another instruction counts as markup: what follows
+    it is looked at for that instruction. */
+bool continuesWithMarkup (juce::CharPointer_UTF8 p)
+{
+    for (;;)
+    {
+        p.incrementToEndOfWhitespace();
+
+        if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) != 0)
+            return p.isEmpty() || *p == '<';
+
+        p += 4;
+        const auto end = p.indexOf (juce::CharPointer_ASCII ("-->"));
+
+        if (end < 0)
+            return false;
+
+        p += end + 3;
+    }
+}
+
+/** Inside an element the parser loops for ever on a processing instruction
+    that text follows: it skips the instruction while looking for the next
+    element, then steps back to it to read the text. So every "<?" in the
+    text, wherever it stands (in a damaged file the parser's idea of where an
+    element's content lies can differ from the markup's), must end in "?>"
+    followed by markup, or be left open (the parser then stops). The store's
+    own files hold only the leading XML declaration. Each "?>" is looked at
+    once, for the first "<?" it ends. */
+bool instructionsAreFollowedByMarkup (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    const char* checkedEnd = nullptr;
+
+    for (;;)
+    {
+        const auto opening = p.indexOf (juce::CharPointer_ASCII ("<?"));
+
+        if (opening < 0)
+            return true;
+
+        p += opening + 1;
+        const auto body = p + 1;
+
+        if (checkedEnd != nullptr && body.getAddress() <= checkedEnd)
+            continue; // ends at the "?>" already looked at
+
+        const auto length = body.indexOf (juce::CharPointer_ASCII ("?>"));
+
+        if (length < 0)
+            return true; // no "?>" after this one, so none after any later one
+
+        const auto end = body + length;
+        checkedEnd = end.getAddress();
+
+        if (! continuesWithMarkup (end + 2))
+            return false;
+    }
+}
+
+/** Whether the text ends inside a hexadecimal character reference ("&#x"
+    and at most eight digits): the parser then steps past its end. */
+bool endsInsideHexReference (const juce::String& text)
+{
+    const auto start = text.getCharPointer();
+    auto p = start.findTerminatingNull();
+    int digits = 0;
+
+    while (p.getAddress() > start.getAddress() && digits <= 8
+           && juce::CharacterFunctions::getHexDigitValue (*(p - 1)) >= 0)
+    {
+        --p;
+        ++digits;
+    }
+
+    if (digits > 8 || p.getAddress() - start.getAddress() < 3)
+        return false;
+
+    return (*(p - 1) == 'x' || *(p - 1) == 'X') && *(p - 2) == '#' && *(p - 3) == '&';
 }
 
 /** A cheap look at the markup before the framework's parser sees it. The parser
     expands entities declared in a document type definition (without limit, and
     reading external files), and it recurses once per element level, so a
     preset with a DOCTYPE, an entity or CDATA section, or nesting deeper than
-    the limit is refused here. Comments and processing instructions are
-    skipped; '>' inside quoted attribute values is not taken for a tag end. */
+    the limit is refused here, as is text on which the parser would loop for
+    ever or read past its end (see above). So is "&<": the parser keeps a
+    reference it does not know as its name, everything up to the next ";",
+    and parses a name that starts with "<" as markup of its own, which none of
+    these checks would see (no well-formed document holds it). Comments and
+    processing instructions are skipped; '>' inside quoted attribute values is
+    not taken for a tag end. */
 bool isPlainShallowMarkup (const juce::String& text)
 {
+    if (! instructionsAreFollowedByMarkup (text) || endsInsideHexReference (text) || text.contains ("&<"))
+        return false;
+
     auto p = text.getCharPointer();
     int depth = 0;
 

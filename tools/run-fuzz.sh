@@ -9,7 +9,8 @@
 #   tools/run-fuzz.sh --build-only
 #   tools/run-fuzz.sh --run-only [seconds per target]
 #
-# MORLITH_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz).
+# MORLITH_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz);
+# CMAKE_BUILD_PARALLEL_LEVEL limits the compile jobs (default: every core).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,8 +21,17 @@ case "${1:-}" in
     --run-only) phase=run; shift ;;
 esac
 seconds="${1:-30}"
-jobs="$(nproc)"
-targets=(MorlithFuzzState MorlithFuzzParamTree)
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+targets=(MorlithFuzzState MorlithFuzzParamTree MorlithFuzzPreset)
+
+# The preset reader has a dictionary of the preset format; the other two share
+# the host state's.
+dictionary_for() {
+    case "$1" in
+        MorlithFuzzPreset) echo "$here/tests/fuzz/preset.dict" ;;
+        *) echo "$here/tests/fuzz/morlith.dict" ;;
+    esac
+}
 
 if [ "$phase" != run ]; then
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -48,7 +58,7 @@ for target in "${targets[@]}"; do
     # the same sequence of inputs. A hang is reported after 25 s, long enough
     # for a loaded machine.
     if ! "$binary" -seed="${MORLITH_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=16384 \
-                   -dict="$here/tests/fuzz/morlith.dict" -print_final_stats=1 \
+                   -dict="$(dictionary_for "$target")" -print_final_stats=1 \
                    -artifact_prefix="$build_dir/fuzz-artifacts/$target-" "$corpus"; then
         echo "!! $target failed; the input is in $build_dir/fuzz-artifacts" >&2
         status=1

@@ -2,6 +2,11 @@
 // of a processor that holds a known state. Whatever the input, the processor
 // must then save a well-formed blob, and restoring that blob must give the
 // same bytes again.
+//
+// Per input that is one restore of the input, then one save, restore, save
+// unless the input changed nothing. The known state is put back by copying
+// the processor's members (fuzz::ProcessorState) rather than by parsing it
+// again, which cost as much as a restore of the input.
 
 #include "FuzzSupport.h"
 #include "state/StoredXml.h"
@@ -104,11 +109,40 @@ void checkSavedBlob (MorlithAudioProcessor& p, const juce::MemoryBlock& blob)
         }
     }
 }
+
+/** The processor as restoring startingState() leaves it, taken once.
+    Putting it back must save exactly what that restore saves, and the checks
+    of an input are made here once on that blob, from that state. */
+const fuzz::ProcessorState& startingPoint()
+{
+    static const auto start = []
+    {
+        auto& p = fuzz::environment().processor;
+        restore (p, startingState());
+        fuzz::ProcessorState restored (p);
+        const auto blob = save (p);
+
+        restore (p, seeds()[1]); // move everything, then put it back
+        restored.applyTo (p);
+        fuzz::require (fuzz::ProcessorState (p) == restored, "the starting state can be put back by copying");
+
+        const auto saved = save (p);
+        fuzz::require (saved == blob, "the copied starting state saves what its restore saves");
+        checkSavedBlob (p, saved);
+        restore (p, saved);
+        fuzz::require (save (p) == saved, "restoring the starting blob and saving again gives the same bytes");
+        return restored;
+    }();
+
+    return start;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    return fuzz::initialise (seeds);
+    const auto result = fuzz::initialise (seeds);
+    startingPoint();
+    return result;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -117,9 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return -1;
 
     auto& p = fuzz::environment().processor;
-    restore (p, startingState());
+    const auto& start = startingPoint();
+    start.applyTo (p);
 
     p.setStateInformation (data, (int) size);
+
+    // Most inputs are refused and must leave every member as it was; from
+    // that state, startingPoint() has made the checks below once, and the
+    // same calls give the same result.
+    if (fuzz::ProcessorState (p) == start)
+        return 0;
 
     const auto saved = save (p);
     checkSavedBlob (p, saved);

@@ -323,6 +323,15 @@ TEST_F (PresetStoreTest, DamagedAndHostileFilesAreRefusedAndChangeNothing)
         { "external entity", "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]>" + wrap ("<PARAM id=\"inputGain\" value=\"&e;\"/>") },
         { "unknown entity", wrap ("<PARAM id=\"inputGain\" value=\"&e;\"/>") },
         { "CDATA", wrap ("<![CDATA[" + good + "]]>") },
+        // Found by the preset fuzz target: the parser loops for ever on the
+        // first, the framework reads past the end of the next three, and the
+        // last two were checked as one value and applied as another.
+        { "processing instruction followed by text", wrap (good + "<?note?>text") },
+        { "only a byte-order mark", juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf")) },
+        { "reference parsed as markup", wrap (good + "&<m>&#x;") },
+        { "character reference cut off by the end", "<morlithParams>" + good + "&#x4" },
+        { "base64 value ahead of the value", wrap ("<PARAM id=\"inputGain\" base64:value=\"3.5555\" value=\"5\"/>") },
+        { "PARAM in lower case", wrap (good + "<param id=\"kem\" value=\"12\"/>") },
     };
 
     setDistinctValues();
