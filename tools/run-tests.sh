@@ -61,7 +61,7 @@ if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
         with_display "$here/build-thread/tests/MorlithTests" --gtest_brief=1 --gtest_filter='*CrossThread*' || status=1
 
-    echo "== Fuzzing the host-state restore and the parameter-tree rules"
+    echo "== Fuzzing the host-state restore, the parameter-tree rules and the preset reader"
     if "$here/tools/run-fuzz.sh" --run-only "${MORLITH_FUZZ_SECONDS:-30}" >"$logs/fuzz-run.log" 2>&1; then
         grep -E '^== |stat::number_of_executed_units' "$logs/fuzz-run.log" || true
     else
