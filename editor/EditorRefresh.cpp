@@ -70,19 +70,25 @@ void MorlithAudioProcessorEditor::parameterChanged (const juce::String& paramete
     if (! trackedIndex.contains (parameterID))
         return;
 
+    if (copyActiveChangedFlag())
+        raisePending();
+}
+
+bool MorlithAudioProcessorEditor::copyActiveChangedFlag() noexcept
+{
     const auto slot = (size_t) (processor->isStateA.load() ? 0 : 1);
     auto& snapshot = slotSnapshot.slots[slot];
 
     if (! snapshot.tracking.load())
-        return;
+        return false;
 
     const bool dirty = processor->slotDirty[slot].load();
 
-    if (snapshot.changed.exchange (dirty) != dirty)
-    {
-        presetDisplayDirty.store (true);
-        raisePending();
-    }
+    if (snapshot.changed.exchange (dirty) == dirty)
+        return false;
+
+    presetDisplayDirty.store (true);
+    return true;
 }
 
 void MorlithAudioProcessorEditor::suppressParameterEchoes (int ms) noexcept
@@ -109,16 +115,7 @@ void MorlithAudioProcessorEditor::syncActiveChangedFlag()
     if (closing || isSuppressingEchoes())
         return;
 
-    const auto slot = (size_t) (processor->isStateA.load() ? 0 : 1);
-    auto& snapshot = slotSnapshot.slots[slot];
-
-    if (! snapshot.tracking.load())
-        return;
-
-    const bool dirty = processor->slotDirty[slot].load();
-
-    if (snapshot.changed.exchange (dirty) != dirty)
-        presetDisplayDirty.store (true);
+    copyActiveChangedFlag();
 }
 
 void MorlithAudioProcessorEditor::handleAsyncUpdate()

@@ -329,6 +329,10 @@ private:
     /** The active set's changed flag copied from the processor outside the
         echo window; refreshes the name when it moved. */
     void syncActiveChangedFlag();
+    /** Copies the active set's changed flag from the processor into the
+        snapshot when that set is tracked, and marks the preset display for
+        a refresh when it flipped; true then. Lock-free, any thread. */
+    bool copyActiveChangedFlag() noexcept;
     void fadePanelOut (juce::Component& panel, int milliseconds);
     void fadePanelIn (juce::Component& panel);
     void raisePending() noexcept { poller.pending.store (true); }

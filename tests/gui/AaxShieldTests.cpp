@@ -10,21 +10,7 @@
 
 namespace
 {
-/** Sets the wrapper type of the processors made while it lives, as the
-    framework's plug-in wrappers do before they construct theirs. */
-struct ScopedWrapperType
-{
-    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-    ~ScopedWrapperType()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-    }
-};
+using guitest::ScopedWrapperType;
 
 std::unique_ptr<MorlithAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
 {

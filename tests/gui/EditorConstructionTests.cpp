@@ -124,7 +124,9 @@ TEST_F (EditorConstruction, EveryChildHasItsParentVisibilityAndText)
         EXPECT_EQ (c.child->getParentComponent(), c.parent);
         EXPECT_EQ (c.child->isVisible(), c.visible);
         if (c.text != nullptr)
+        {
             EXPECT_EQ (textOf (*c.child), juce::String (juce::CharPointer_UTF8 (c.text)));
+        }
     }
 }
 

@@ -13,21 +13,7 @@
 
 namespace editortest
 {
-/** Sets the wrapper type of the processors made while it lives. */
-struct ScopedWrapperType
-{
-    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-
-    ~ScopedWrapperType()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-    }
-};
+using guitest::ScopedWrapperType;
 
 inline std::unique_ptr<MorlithAudioProcessor> makeProcessor (
     juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
