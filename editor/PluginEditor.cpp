@@ -98,14 +98,6 @@ void InfoPanelClickAwayOverlay::mouseDown (const juce::MouseEvent&)
         onClick();
 }
 
-InfoKeyListener::InfoKeyListener (MorlithAudioProcessorEditor& editorToServe) : editor (&editorToServe) {}
-
-bool InfoKeyListener::keyPressed (const juce::KeyPress&, juce::Component*)
-{
-    // The shortcuts are mapped to commands by the command layer.
-    return false;
-}
-
 //==============================================================================
 MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor& p)
     : tavAaxAutomation::Editor (p),
@@ -453,9 +445,12 @@ MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor&
     restyleClipModeButton();
     restyleToggleButtons();
 
-    // 26
+    // 26: the window itself takes the keyboard focus (when it first shows,
+    // and after a click on anything that wants none), so that its shortcuts
+    // work without a click on a button first.
     keyListener = std::make_unique<InfoKeyListener> (*this);
     addKeyListener (keyListener.get());
+    setWantsKeyboardFocus (true);
 
     // 27
     trackedIndex.clear();
@@ -942,37 +937,4 @@ void MorlithAudioProcessorEditor::onOptionsButtonClicked()
     }
 
     refreshOverlayOrder();
-}
-
-void MorlithAudioProcessorEditor::toggleInfoPanel()
-{
-    // The panel flows are built on top of this window's layout.
-}
-
-void MorlithAudioProcessorEditor::showStateMenu (int, juce::Component&)
-{
-    // The state menu is opened by the set actions.
-}
-
-void MorlithAudioProcessorEditor::closePresetMenu()
-{
-    // The preset menu closes itself through the menu layer.
-}
-
-void MorlithAudioProcessorEditor::closeStateMenu()
-{
-    // The state menu closes itself through the set actions.
-}
-
-void MorlithAudioProcessorEditor::handleCommandMessage (int)
-{
-    // Commands are dispatched by the command layer.
-}
-
-void MorlithAudioProcessorEditor::buttonClicked (juce::Button*)
-{
-    if (closing)
-        return;
-
-    // Each button's action is dispatched by the command layer.
 }

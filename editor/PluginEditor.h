@@ -56,6 +56,39 @@ bool splitPresetName (const juce::String& name, juce::String& folder, juce::Stri
     Message thread. */
 int getChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
 
+/** Moves a three-way choice parameter to its next index (after 2 comes 0)
+    inside one gesture; returns the new index, also when the parameter is
+    missing and nothing changed. Message thread. */
+int cycleChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
+
+/** Sets a three-way choice parameter to an index clamped to 0..2, inside one
+    gesture. Message thread. */
+void setChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, int index);
+
+/** The window's own commands, run through handleCommandMessage; keyboard
+    shortcuts turn into them. The codes mean nothing outside the window. */
+enum EditorCommand : int
+{
+    togglePlusPanel = 0x6d6c0001,
+    switchABState,
+    toggleBypass,
+    copyStateToOther,
+    cycleClipMode,
+    togglePresetMenuCommand,
+    nextPreset,
+    previousPreset,
+    toggleTuningPanelCommand
+};
+
+/** The preset list grouped for the menu: presets by their first folder
+    (folder names compared with case), and the loose ones lying directly in
+    the root. */
+struct PresetMenuModel
+{
+    std::map<juce::String, std::vector<PresetListItem>> folders;
+    std::vector<PresetListItem> loose;
+};
+
 /** The window's copy of both parameter sets' preset information: name,
     changed flag, tracking flag (the processor's has-baseline flag as last
     copied) and the 17 baselines in tracked order. The changed and tracking
@@ -206,12 +239,45 @@ public:
     void ensureSlotTracking (int index);
     void refreshPresetDisplay();
 
-    /** Message thread: panels, menus and commands. */
+    /** Message thread: loading and stepping through presets. */
+    void loadPresetByName (const juce::String& name);
+    void stepPreset (int direction);
+
+    /** Message thread, except closePresetMenu (any thread): the preset menu. */
+    void togglePresetMenu();
+    void showPresetMenu();
+    void closePresetMenu();
+    void armPresetMenuReopenGuard();
+    bool isPresetMenuReopenGuarded() const;
+    PresetMenuModel buildPresetMenuModel() const;
+
+    /** Message thread: saving and deleting user presets. */
+    void promptSavePreset();
+    void handleSavePresetResult (int result, juce::String typedName);
+    void savePresetAs (juce::String name);
+    void promptDeletePreset();
+    void handleDeletePresetResult (int result);
+
+    /** Message thread: panels. */
     void toggleInfoPanel();
     void onOptionsButtonClicked();
+    void toggleTuningPanel();
+
+    /** Message thread, except closeStateMenu (any thread): the A/B state menu. */
     void showStateMenu (int set, juce::Component& anchor);
-    void closePresetMenu();
     void closeStateMenu();
+    bool pasteSetFromClipboard (int set);
+    void syncSlotFromProcessor (int set);
+    void flashButton (juce::Component& button, float peakAlpha);
+    void flashSlotButton (int set);
+
+    /** True while a text field of this window (a dialog's name field, a knob's
+        inline editor) has the keyboard focus. Message thread. */
+    static bool isTextEntryFocused();
+
+    /** Message thread: the keyboard focus when the window first shows. */
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     /** The text of a drive fader: the value rounded (halves to even) and "%". */
     static juce::String driveValueText (double value);
@@ -288,7 +354,7 @@ public:
     std::unique_ptr<TransparentCalloutLaf_Global> calloutLookAndFeel;
     std::unique_ptr<TavrinHitboxLNF> hitboxLookAndFeel;
 
-    bool closing = false;
+    std::atomic<bool> closing { false };
 
     BarButton presetNameButton, prevPresetButton, nextPresetButton, slotAButton, slotBButton, optionsButton,
         bypassButton;
@@ -323,7 +389,15 @@ public:
     juce::Label versionLabel;
     juce::ComponentAnimator animator;
 
+    /** The window asks for the keyboard focus when it first shows, and again
+        on the poller's ticks until it has it or this deadline passes. */
+    bool initialFocusPending = true;
+    bool initialFocusRetryScheduled = false;
+    juce::uint32 initialFocusDeadline = 0;
+
 private:
+    void takeInitialFocus();
+    void flashButtonRepeating (juce::Component& button, float peakAlpha, int repeats);
     void detachControlCallbacks();
     void releaseAttachments();
     /** The active set's changed flag copied from the processor outside the

@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "ParamTreeValidation.h"
 #include "PlatformPaths.h"
+#include "engine/ParameterIds.h"
 
 #include <cstring>
 
@@ -439,7 +440,7 @@ juce::File PresetStore::userPresetFile (const juce::String& typedName) const
 }
 
 //==============================================================================
-bool PresetStore::load (const juce::File& file)
+bool PresetStore::load (const juce::File& file, bool keepLiveBypass)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
@@ -477,6 +478,11 @@ bool PresetStore::load (const juce::File& file)
 
     if (! normaliseParamTree (tree, parameters, {}))
         return false;
+
+    if (keepLiveBypass)
+        for (auto i = tree.getNumChildren(); --i >= 0;)
+            if (tree.getChild (i).getProperty (idProperty).toString().trim() == ParamIDs::bypassOn)
+                tree.removeChild (i, nullptr);
 
     if (applyParamValues (tree))
         return true;

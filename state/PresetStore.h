@@ -73,8 +73,10 @@ public:
     /** Reads, validates and applies a preset file; parameters the file does not
         name go to their defaults, bypass included. A missing, oversized,
         unreadable, malformed or invalid file returns false and changes
-        nothing. Message thread (or the constructing thread). */
-    bool load (const juce::File& file);
+        nothing. With keepLiveBypass, bypass is left exactly as it is (the
+        window's loads: the host and the audio thread never see it move).
+        Message thread (or the constructing thread). */
+    bool load (const juce::File& file, bool keepLiveBypass = false);
 
     /** Writes the live parameters to the target through a temporary file
         beside it; an existing target is left untouched on every failure.

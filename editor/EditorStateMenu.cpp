@@ -1,0 +1,326 @@
+// The A/B state menu of the window: its four rows, the clipboard they share
+// with every other window of this module, and the flashes that confirm them.
+
+#include "PluginEditor.h"
+
+#include "StateClipboard.h"
+#include "engine/PluginProcessor.h"
+#include "ui/DialogFramework.h"
+#include "ui/StateMenu.h"
+
+namespace
+{
+/** A block that could be pasted: it decodes to the processor's parameter
+    tree type. The paste itself validates it fully. Caller holds stateLock. */
+bool looksLikeParameterSet (const juce::MemoryBlock& block, const juce::AudioProcessorValueTreeState& state)
+{
+    if (block.isEmpty())
+        return false;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    if (xml == nullptr)
+        return false;
+
+    return juce::ValueTree::fromXml (*xml).getType() == state.state.getType();
+}
+
+bool clipboardCanPaste (MorlithAudioProcessor& processor)
+{
+    juce::MemoryBlock copied;
+
+    {
+        auto& clipboard = StateClipboard::get();
+        const juce::ScopedLock lock (clipboard.lock);
+        copied = clipboard.block;
+    }
+
+    const juce::ScopedLock lock (processor.stateLock);
+    return looksLikeParameterSet (copied, processor.parameters);
+}
+} // namespace
+
+void MorlithAudioProcessorEditor::showStateMenu (int set, juce::Component& anchor)
+{
+    if (closing)
+        return;
+
+    const auto slot = juce::jlimit (0, 1, set);
+    const auto other = 1 - slot;
+
+    if (auto* open = stateMenuCallout.getComponent())
+        if (open->isShowing())
+            closeStateMenu();
+
+    if (presetMenuCallout.getComponent() != nullptr)
+        closePresetMenu();
+
+    const bool canPaste = clipboardCanPaste (*processor);
+    const juce::String title = slot == 0 ? "Copy A to B" : "Copy B to A";
+
+    juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
+
+    auto copyOntoOther = [safeThis, slot, other]
+    {
+        auto* self = safeThis.getComponent();
+
+        if (self == nullptr || ! self->processor->copySlot (slot, other))
+            return;
+
+        self->syncSlotFromProcessor (other);
+        self->flashSlotButton (other);
+    };
+
+    auto copyToClipboard = [safeThis, slot]
+    {
+        auto* self = safeThis.getComponent();
+
+        if (self == nullptr)
+            return;
+
+        auto& p = *self->processor;
+        juce::MemoryBlock block;
+
+        if (! p.writeSlotToBlock (slot, block))
+            return;
+
+        {
+            // Clipboard lock first, then the processor's state and preset-name
+            // locks inside the getters.
+            auto& clipboard = StateClipboard::get();
+            const juce::ScopedLock lock (clipboard.lock);
+            clipboard.block = block;
+            clipboard.presetName = p.getSlotPresetPath (slot).trim();
+            clipboard.changed = p.slotDirty[(size_t) slot].load();
+            clipboard.hasBaseline = p.slotHasBaseline[(size_t) slot].load();
+            p.getSlotBaseline (slot, clipboard.baseline);
+        }
+
+        self->flashSlotButton (slot);
+    };
+
+    auto paste = [safeThis, slot]
+    {
+        if (auto* self = safeThis.getComponent())
+            if (self->pasteSetFromClipboard (slot))
+                self->flashButton (slot == 0 ? (juce::Component&) self->slotAButton : self->slotBButton, 0.35f);
+    };
+
+    auto reset = [safeThis, slot]
+    {
+        if (auto* self = safeThis.getComponent())
+        {
+            if (self->processor->resetSlotToDefault (slot))
+            {
+                self->syncSlotFromProcessor (slot);
+                self->flashButton (slot == 0 ? (juce::Component&) self->slotAButton : self->slotBButton, 0.3f);
+            }
+        }
+    };
+
+    auto afterAction = [safeThis]
+    {
+        if (auto* self = safeThis.getComponent())
+            self->closeStateMenu();
+    };
+
+    auto menu = std::make_unique<TavStateMenu> (title, canPaste, std::move (copyOntoOther), std::move (copyToClipboard),
+                                                std::move (paste), std::move (reset), std::move (afterAction));
+    menu->setSize (160, 128);
+
+    auto& callout = juce::CallOutBox::launchAsynchronously (std::move (menu), anchor.getBounds().translated (0, -12),
+                                                            this);
+
+    if (&callout.getLookAndFeel() != calloutLookAndFeel.get())
+        callout.setLookAndFeel (calloutLookAndFeel.get());
+
+    callout.setArrowSize (0.0f);
+    callout.addComponentListener (this);
+    callout.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&callout, 250);
+
+    stateMenuCallout = &callout;
+    refreshOverlayOrder();
+
+    if (modalHostCount > 0)
+        if (auto* top = topmostModalHost.getComponent())
+            tavrin::ui::raiseKeepingFocus (*top);
+}
+
+void MorlithAudioProcessorEditor::closeStateMenu()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        if (! closing)
+        {
+            juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
+            juce::MessageManager::callAsync ([safeThis]
+            {
+                if (auto* self = safeThis.getComponent())
+                    self->closeStateMenu();
+            });
+        }
+
+        return;
+    }
+
+    if (auto* callout = stateMenuCallout.getComponent())
+    {
+        auto& desktopAnimator = juce::Desktop::getInstance().getAnimator();
+        desktopAnimator.cancelAnimation (callout, false);
+        callout->removeComponentListener (this);
+        callout->setInterceptsMouseClicks (false, false);
+
+        if (closing)
+        {
+            callout->setLookAndFeel (nullptr);
+            callout->dismiss();
+        }
+        else
+        {
+            if (callout->isShowing())
+                desktopAnimator.animateComponent (callout, callout->getBounds(), 0.0f, 250, true, 1.0, 1.0);
+
+            callout->setVisible (false);
+
+            juce::Component::SafePointer<juce::CallOutBox> safeCallout (callout);
+            juce::Timer::callAfterDelay (250, [safeCallout]
+            {
+                if (auto* box = safeCallout.getComponent())
+                {
+                    box->setLookAndFeel (nullptr);
+                    box->dismiss();
+                }
+            });
+        }
+    }
+
+    stateMenuCallout = nullptr;
+}
+
+bool MorlithAudioProcessorEditor::pasteSetFromClipboard (int set)
+{
+    const auto slot = juce::jlimit (0, 1, set);
+
+    juce::MemoryBlock block;
+    juce::String name;
+    bool changed = false, hasBaseline = false;
+    std::vector<float> baseline;
+
+    {
+        auto& clipboard = StateClipboard::get();
+        const juce::ScopedLock lock (clipboard.lock);
+        block = clipboard.block;
+        name = clipboard.presetName;
+        changed = clipboard.changed;
+        hasBaseline = clipboard.hasBaseline;
+        baseline = clipboard.baseline;
+    }
+
+    {
+        const juce::ScopedLock lock (processor->stateLock);
+
+        if (! looksLikeParameterSet (block, processor->parameters))
+            return false;
+    }
+
+    if (! processor->restoreSlotFromBlock (slot, block))
+        return false;
+
+    processor->setSlotPresetInfo (slot, name.isEmpty() ? juce::String ("Factory/Default") : name, changed,
+                                  hasBaseline, baseline);
+    syncSlotFromProcessor (slot);
+    return true;
+}
+
+void MorlithAudioProcessorEditor::syncSlotFromProcessor (int set)
+{
+    const auto slot = (size_t) juce::jlimit (0, 1, set);
+    auto& p = *processor;
+    const auto name = p.getSlotPresetPath ((int) slot).trim();
+
+    auto& snapshot = slotSnapshot.slots[slot];
+    snapshot.name = name.isEmpty() ? juce::String ("Factory/Default") : name;
+
+    for (size_t i = 0; i < snapshot.baseline.size(); ++i)
+        snapshot.baseline[i] = p.slotBaseline[slot][i].load();
+
+    snapshot.changed.store (p.slotDirty[slot].load());
+    snapshot.tracking.store (p.slotHasBaseline[slot].load());
+
+    if ((int) slot == p.activeSlot())
+        refreshPresetDisplay();
+
+    refreshOverlayOrder();
+    repaint();
+}
+
+//==============================================================================
+void MorlithAudioProcessorEditor::flashButton (juce::Component& button, float peakAlpha)
+{
+    flashButtonRepeating (button, peakAlpha, 1);
+}
+
+void MorlithAudioProcessorEditor::flashButtonRepeating (juce::Component& button, float peakAlpha, int repeats)
+{
+    auto& overlay = buttonFlashOverlay;
+    overlay.fillColour = juce::Colours::white;
+    overlay.repaint();
+
+    if (auto* bar = dynamic_cast<BarButton*> (&button))
+    {
+        const auto corners = bar->getRoundedCorners();
+        overlay.cornerRadius = bar->getCornerRadius();
+        overlay.roundTopLeft = corners.topLeft;
+        overlay.roundTopRight = corners.topRight;
+        overlay.roundBottomLeft = corners.bottomLeft;
+        overlay.roundBottomRight = corners.bottomRight;
+    }
+    else
+    {
+        overlay.cornerRadius = 12.0f;
+        overlay.roundTopLeft = overlay.roundTopRight = overlay.roundBottomLeft = overlay.roundBottomRight = true;
+    }
+
+    auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : this;
+
+    if (overlay.getParentComponent() != parent)
+    {
+        if (auto* old = overlay.getParentComponent())
+            old->removeChildComponent (&overlay);
+
+        overlay.setVisible (true);
+        parent->addChildComponent (overlay);
+    }
+
+    overlay.setInterceptsMouseClicks (false, false);
+    overlay.setBounds (button.getBounds());
+    overlay.toFront (false);
+
+    overlay.mode = EphemeralOverlay::modeFlash;
+    overlay.fadeInMs = 60;
+    overlay.fadeOutMs = 260;
+    overlay.targetAlpha = juce::jlimit (0.0f, 1.0f, peakAlpha);
+    overlay.startAlpha = 0.0f;
+    overlay.elapsed = 0.0f;
+    overlay.phase = EphemeralOverlay::phaseFadingIn;
+    overlay.repeats = repeats;
+
+    overlay.setAlpha (0.0f);
+    overlay.setVisible (true);
+    overlay.toFront (false);
+    overlay.startTimer (16);
+
+    if (modalHostCount > 0)
+        if (auto* top = topmostModalHost.getComponent())
+            tavrin::ui::raiseKeepingFocus (*top);
+}
+
+void MorlithAudioProcessorEditor::flashSlotButton (int set)
+{
+    const auto slot = (set == 0 || set == 1) ? set : 1 - processor->activeSlot();
+    flashButtonRepeating (slot == 0 ? slotAButton : slotBButton, 0.4f, 2);
+}

@@ -1,0 +1,7 @@
+#include "StateClipboard.h"
+
+StateClipboard& StateClipboard::get()
+{
+    static StateClipboard clipboard;
+    return clipboard;
+}
