@@ -92,13 +92,10 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
     slot.name = n;
     p.setSlotPresetPath (active, n);
 
-    if (bypass != nullptr)
-    {
-        const auto target = wasBypassed ? 1.0f : 0.0f;
-
-        if (bypass->getValue() != target)
-            bypass->setValueNotifyingHost (target);
-    }
+    // Only a bypass that switched is put back: a value the host left between
+    // the two ends stays exactly as it is.
+    if (bypass != nullptr && (bypass->getValue() > 0.5f) != wasBypassed)
+        bypass->setValueNotifyingHost (wasBypassed ? 1.0f : 0.0f);
 
     presetFlashOverlay.setBounds (presetNameButton.getBounds());
     presetFlashOverlay.toFront (false);
