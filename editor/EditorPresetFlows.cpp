@@ -34,7 +34,8 @@ juce::File existingUserPreset (const PresetStore& store, const juce::String& san
     {
         const auto& file = entry.getFile();
 
-        if (file.getFileExtension().equalsIgnoreCase (".tav")
+        // The ending as the store writes it: a save never replaces "x.TAV".
+        if (file.getFileExtension() == ".tav"
             && file.getFileNameWithoutExtension().equalsIgnoreCase (sanitisedName))
             return file;
     }
