@@ -159,11 +159,7 @@ TEST_F (EditorPresetLoad, AFailedLoadSaysSoOnceAndChangesNothing)
         editor->loadPresetByName (name);
 
         ASSERT_EQ (editor->modalHostCount, 1);
-        const auto shownCard = card();
-        EXPECT_EQ (shownCard.title, notLoadedTitle);
-        EXPECT_EQ (shownCard.message, notLoadedMessage);
-        EXPECT_EQ (shownCard.confirm, "OK");
-        EXPECT_FALSE (shownCard.cancelVisible);
+        expectInformationCard (notLoadedTitle, notLoadedMessage);
         EXPECT_TRUE (capture() == before);
         EXPECT_EQ (shown(), " 808 Transition * ");
 

@@ -63,13 +63,16 @@ struct EditorPresetSave : Fixture
     }
 
     /** Opens the name dialog, replaces the proposal by the typed name and
-        accepts it with Return. */
-    void saveAs (const juce::String& typed)
+        accepts it with Return (while no file can grow, when asked). */
+    void saveAs (const juce::String& typed, bool noFileGrowth = false)
     {
         auto* content = openNameDialog();
         ASSERT_NE (content, nullptr);
         type (typed);
         ASSERT_EQ (content->textField.getText(), typed);
+        std::unique_ptr<ScopedNoFileGrowth> limit;
+        if (noFileGrowth)
+            limit = std::make_unique<ScopedNoFileGrowth>();
         EXPECT_TRUE (pressReturn());
     }
 
@@ -84,18 +87,15 @@ struct EditorPresetSave : Fixture
 
     /** A failure after the name dialog: one information card with these
         texts and a single OK, no load, nothing on the disk. */
-    void expectSaveRefused (const juce::String& typed, const juce::String& title, const juce::String& message)
+    void expectSaveRefused (const juce::String& typed, const juce::String& title, const juce::String& message,
+                            bool noFileGrowth = false)
     {
         const auto before = capture();
         const auto files = listing();
 
-        saveAs (typed);
+        saveAs (typed, noFileGrowth);
 
-        const auto shownCard = card();
-        EXPECT_EQ (shownCard.title, title);
-        EXPECT_EQ (shownCard.message, message);
-        EXPECT_EQ (shownCard.confirm, "OK");
-        EXPECT_FALSE (shownCard.cancelVisible);
+        expectInformationCard (title, message);
         EXPECT_TRUE (capture() == before);
 
         acknowledge();
@@ -383,29 +383,8 @@ TEST_F (EditorPresetSave, EveryFailureOfTheDiskGetsItsCardAndLoadsNothing)
             EXPECT_EQ (store->saveUserPreset (c.typed, savedName, savedFile).code, c.code);
         }
 
-        {
-            std::unique_ptr<ScopedNoFileGrowth> limit;
-            const auto before = capture();
-            const auto files = listing();
-            auto* content = openNameDialog();
-            ASSERT_NE (content, nullptr);
-            type (c.typed);
-
-            if (c.fileSizeLimit)
-                limit = std::make_unique<ScopedNoFileGrowth>();
-            EXPECT_TRUE (pressReturn());
-            limit.reset();
-
-            const auto shownCard = card();
-            EXPECT_EQ (shownCard.title, c.code == 1 ? invalidTitle : notSavedTitle);
-            EXPECT_EQ (shownCard.message, c.code == 1 ? invalidMessage : notSavedMessage);
-            EXPECT_EQ (shownCard.confirm, "OK");
-            EXPECT_FALSE (shownCard.cancelVisible);
-            acknowledge();
-            EXPECT_EQ (editor->modalHostCount, 0);
-            EXPECT_TRUE (capture() == before);
-            EXPECT_TRUE (compare (files, listing()).none());
-        }
+        expectSaveRefused (c.typed, c.code == 1 ? invalidTitle : notSavedTitle,
+                           c.code == 1 ? invalidMessage : notSavedMessage, c.fileSizeLimit);
 
         if (c.undo)
             c.undo (*this);
@@ -606,11 +585,7 @@ TEST_F (EditorPresetDelete, WhatCannotBeDeletedIsSaidAndNothingChanges)
             click (question->confirmButton);
         }
 
-        const auto shownCard = card();
-        EXPECT_EQ (shownCard.title, deleteTitle);
-        EXPECT_EQ (shownCard.message, c.message);
-        EXPECT_EQ (shownCard.confirm, "OK");
-        EXPECT_FALSE (shownCard.cancelVisible);
+        expectInformationCard (deleteTitle, c.message);
 
         acknowledge();
         EXPECT_EQ (editor->modalHostCount, 0);

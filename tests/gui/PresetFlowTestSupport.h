@@ -261,6 +261,16 @@ struct Fixture : ::testing::Test
         return t;
     }
 
+    /** The card on top is an information card with these texts and one OK. */
+    void expectInformationCard (const juce::String& title, const juce::String& message) const
+    {
+        const auto shownCard = card();
+        EXPECT_EQ (shownCard.title, title);
+        EXPECT_EQ (shownCard.message, message);
+        EXPECT_EQ (shownCard.confirm, "OK");
+        EXPECT_FALSE (shownCard.cancelVisible);
+    }
+
     /** Lets every running fade of the window's dialogs reach its end. */
     void finishFades()
     {
