@@ -179,6 +179,7 @@ TEST_F (EditorRapidInput, ClosingTheWindowWithAMenuOrADialogOpenRunsNothingLater
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        window.reset();
         editor = makeEditor (*processor);
         window = std::make_unique<guitest::DesktopWindow> (*editor, juce::Point<int> { 40, 40 }, true);
         c.open (*editor);
