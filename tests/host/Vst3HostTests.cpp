@@ -593,8 +593,9 @@ TEST_F (Vst3Host, EditorDrawsItsWindow)
         EXPECT_EQ (editor->getWidth(), 896);
         EXPECT_EQ (editor->getHeight(), 528);
 
-        // A window that drew nothing is one flat colour.
-        picture = window.captureWhen (morlith::vst3host::looksDrawn, 20000);
+        // Read until the face is drawn and holds still (the last read when it
+        // does not within the bound); a window that drew nothing is one flat colour.
+        picture = window.captureSettled (20000);
     }
 
     ASSERT_TRUE (picture.isValid());
