@@ -3,10 +3,18 @@
 #include "BinaryData.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace
 {
 std::atomic<int> typefacesCreated { 0 };
+
+/** A big-endian unsigned or signed 16-bit field of a font file. */
+int read16 (const juce::uint8* bytes, size_t at, bool isSigned)
+{
+    const auto value = (int) ((bytes[at] << 8) | bytes[at + 1]);
+    return isSigned && value >= 0x8000 ? value - 0x10000 : value;
+}
 
 juce::Typeface::Ptr createTypeface (const char* data, int size)
 {
@@ -22,6 +30,23 @@ struct EmbeddedTypefaces
     juce::Typeface::Ptr montserratLight = createTypeface (BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize);
     juce::Typeface::Ptr montserratBold = createTypeface (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize);
     juce::Typeface::Ptr jostBlack = createTypeface (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize);
+
+    // How much taller each face must be asked for where the framework sizes
+    // text by the Windows metrics (see makeFontFromTypeface).
+    float montserratRatio = TavUI::windowsMetricsHeightRatio (BinaryData::MontserratMedium_ttf,
+                                                               (size_t) BinaryData::MontserratMedium_ttfSize);
+    float jostRatio = TavUI::windowsMetricsHeightRatio (BinaryData::JostBlack_ttf, (size_t) BinaryData::JostBlack_ttfSize);
+
+    float heightRatioOf (const juce::Typeface* face) const noexcept
+    {
+        if (face == jostBlack.get())
+            return jostRatio;
+
+        if (face == montserratMedium.get() || face == montserratLight.get() || face == montserratBold.get())
+            return montserratRatio;
+
+        return 1.0f;
+    }
 };
 
 const EmbeddedTypefaces& typefaces()
@@ -53,10 +78,54 @@ juce::Typeface::Ptr getMontserratMediumTypeface() { return typefaces().montserra
 
 namespace TavUI
 {
+float windowsMetricsHeightRatio (const void* fontFileData, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (fontFileData);
+
+    if (bytes == nullptr || size < 12)
+        return 1.0f;
+
+    const auto numTables = (size_t) read16 (bytes, 4, false);
+    size_t hhea = 0, os2 = 0;
+
+    for (size_t i = 0; i < numTables && 12 + 16 * (i + 1) <= size; ++i)
+    {
+        const auto* entry = bytes + 12 + 16 * i;
+        const auto offset = ((size_t) entry[8] << 24) | ((size_t) entry[9] << 16) | ((size_t) entry[10] << 8) | entry[11];
+
+        if (std::memcmp (entry, "hhea", 4) == 0)
+            hhea = offset;
+        else if (std::memcmp (entry, "OS/2", 4) == 0)
+            os2 = offset;
+    }
+
+    if (hhea == 0 || os2 == 0 || hhea + 8 > size || os2 + 78 > size)
+        return 1.0f;
+
+    const auto portable = read16 (bytes, hhea + 4, true) - read16 (bytes, hhea + 6, true);
+    const auto windows = read16 (bytes, os2 + 74, false) + read16 (bytes, os2 + 76, false);
+
+    if (portable <= 0 || windows <= 0)
+        return 1.0f;
+
+    return juce::jlimit (0.5f, 2.0f, (float) windows / (float) portable);
+}
+
 juce::Font makeFontFromTypeface (const juce::Typeface::Ptr& typeface, float height,
                                  const juce::String& familyName, int styleFlags)
 {
-    const auto h = juce::jlimit (0.1f, 10000.0f, height);
+    auto h = juce::jlimit (0.1f, 10000.0f, height);
+
+   #if JUCE_WINDOWS && JUCE_MAJOR_VERSION < 8
+    // This framework sizes text on Windows by the font file's Windows ascent
+    // and descent, and elsewhere by its ascender and descender, so Montserrat
+    // (whose Windows metrics are a quarter taller) came out a fifth smaller
+    // there. Asking for the face at the matching height gives the glyphs the
+    // same size on every platform, as newer versions of the framework do.
+    if (typeface != nullptr)
+        h = juce::jlimit (0.1f, 10000.0f, h * typefaces().heightRatioOf (typeface.get()));
+   #endif
+
     if (typeface != nullptr)
         return juce::Font (typeface).withHeight (h);
     return juce::Font (familyName, h, styleFlags);

@@ -53,6 +53,11 @@ namespace TavUI
 juce::Font makeFontFromTypeface (const juce::Typeface::Ptr& typeface, float height,
                                  const juce::String& familyName, int styleFlags);
 
+/** Windows ascent plus descent over ascender minus descender of a TrueType
+    file (1 when the file lacks the tables): how much smaller than elsewhere
+    this framework draws the face on Windows at one font height. */
+float windowsMetricsHeightRatio (const void* fontFileData, size_t size);
+
 /** How many typefaces this process has made from the embedded files (4 once
     they exist): for tests of the once-only creation. */
 int getEmbeddedTypefaceCreationCount() noexcept;

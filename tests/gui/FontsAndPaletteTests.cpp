@@ -2,6 +2,8 @@
 
 #include "GuiTestSupport.h"
 
+#include "BinaryData.h"
+
 #include "ui/ControlProperties.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -47,6 +49,35 @@ TEST (Fonts, EachFactoryCarriesItsEmbeddedTypefaceAtTheHeight)
     // The framework's limits on the height.
     EXPECT_FLOAT_EQ (makeButtonFont (0.0f).getHeight(), 0.1f);
     EXPECT_FLOAT_EQ (makeButtonFont (1.0e6f).getHeight(), 10000.0f);
+}
+
+TEST (Fonts, WindowsMetricsRatioOfTheEmbeddedFiles)
+{
+    // Montserrat's Windows ascent and descent (1109 + 453) are taller than its
+    // ascender and descender (968 + 251); Jost's agree (1070 + 375).
+    struct Case
+    {
+        const char* name;
+        const void* data;
+        size_t size;
+        float ratio;
+    };
+
+    const juce::uint8 truncated[] = { 0, 1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 'h', 'h', 'e', 'a' };
+    const Case cases[] = {
+        { "Montserrat medium", BinaryData::MontserratMedium_ttf, (size_t) BinaryData::MontserratMedium_ttfSize, 1562.0f / 1219.0f },
+        { "Montserrat bold", BinaryData::MontserratBold_ttf, (size_t) BinaryData::MontserratBold_ttfSize, 1562.0f / 1219.0f },
+        { "Jost black", BinaryData::JostBlack_ttf, (size_t) BinaryData::JostBlack_ttfSize, 1.0f },
+        { "not a font", "plain text, not a font file", 27, 1.0f },
+        { "a cut-off table directory", truncated, sizeof (truncated), 1.0f },
+        { "nothing", nullptr, 0, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (TavUI::windowsMetricsHeightRatio (c.data, c.size), c.ratio, 1.0e-5f);
+    }
 }
 
 TEST (Fonts, FirstUseFromManyThreadsMakesEachTypefaceOnce)
