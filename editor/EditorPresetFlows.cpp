@@ -34,7 +34,8 @@ juce::File existingUserPreset (const PresetStore& store, const juce::String& san
     {
         const auto& file = entry.getFile();
 
-        if (file.getFileExtension().equalsIgnoreCase (".tav")
+        // The ending as the store writes it: a save never replaces "x.TAV".
+        if (file.getFileExtension() == ".tav"
             && file.getFileNameWithoutExtension().equalsIgnoreCase (sanitisedName))
             return file;
     }
@@ -92,13 +93,10 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
     slot.name = n;
     p.setSlotPresetPath (active, n);
 
-    if (bypass != nullptr)
-    {
-        const auto target = wasBypassed ? 1.0f : 0.0f;
-
-        if (bypass->getValue() != target)
-            bypass->setValueNotifyingHost (target);
-    }
+    // Only a bypass that switched is put back: a value the host left between
+    // the two ends stays exactly as it is.
+    if (bypass != nullptr && (bypass->getValue() > 0.5f) != wasBypassed)
+        bypass->setValueNotifyingHost (wasBypassed ? 1.0f : 0.0f);
 
     presetFlashOverlay.setBounds (presetNameButton.getBounds());
     presetFlashOverlay.toFront (false);

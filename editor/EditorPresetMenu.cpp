@@ -154,7 +154,7 @@ void MorlithAudioProcessorEditor::showPresetMenu()
 
     auto addGroup = [&rows, &current] (const juce::String& header, const std::vector<PresetListItem>& items)
     {
-        rows.push_back ({ PresetEntry::header, header, header.toUpperCase(), false });
+        rows.push_back ({ PresetEntry::folderHeader, header, header.toUpperCase(), false });
 
         for (const auto& item : items)
             rows.push_back ({ PresetEntry::preset, item.name, item.label, item.name == current });
@@ -168,7 +168,7 @@ void MorlithAudioProcessorEditor::showPresetMenu()
 
     rows.push_back ({ PresetEntry::separator, {}, {}, false });
     rows.push_back ({ PresetEntry::savePreset, {}, {}, false });
-    rows.push_back ({ PresetEntry::deletePreset, {}, {}, false });
+    rows.push_back ({ PresetEntry::deleteCurrentPreset, {}, {}, false });
 
     const bool canDelete = ! isFactoryPresetName (current);
 
@@ -177,7 +177,7 @@ void MorlithAudioProcessorEditor::showPresetMenu()
 
     for (const auto& row : rows)
     {
-        if (row.kind == PresetEntry::header)
+        if (row.kind == PresetEntry::folderHeader)
         {
             const auto found = presetFolderExpanded.find (row.name);
             expanded = found == presetFolderExpanded.end() || found->second;

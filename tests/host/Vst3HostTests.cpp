@@ -3,6 +3,8 @@
 // Windows module, compared with what the Linux build wrote).
 
 #include "HostReferenceCases.h"
+#include "HostedPlugin.h"
+#include "HostedWindow.h"
 #include "ScreenGrab.h"
 #include "Vst3Reference.h"
 
@@ -11,29 +13,14 @@
 
 #include <cmath>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace
 {
 using morlith::vst3host::fileFromEnvironment;
+using morlith::vst3host::HostedWindow;
 using morlith::vst3host::Vst3Reference;
-
-/** The module to load: MORLITH_VST3_MODULE when set, else the bundle this
-    build made. Under Windows the framework's VST3 hosting loads the DLL inside
-    the bundle (Contents/x86_64-win/Morlith.vst3), so the Windows run names it. */
-juce::File modulePath()
-{
-    if (const auto named = fileFromEnvironment ("MORLITH_VST3_MODULE"); named != juce::File())
-        return named;
-
-   #ifdef MORLITH_VST3_BUNDLE
-    return juce::File (MORLITH_VST3_BUNDLE);
-   #else
-    return {};
-   #endif
-}
 
 /** Where the loaded plug-in keeps its presets: MORLITH_PRESET_ROOT, which the
     plug-in reads too (the test program sets it when nothing else did). */
@@ -88,23 +75,14 @@ class Vst3Host : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (modulePath().exists()) << modulePath().getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, modulePath().getFullPathName());
-        ASSERT_EQ (types.size(), 1);
-        description = *types[0];
-
+        ASSERT_TRUE (morlith::vst3host::describeModule (format, description));
         instance = load();
         ASSERT_NE (instance, nullptr);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        juce::String error;
-        auto result = format.createInstanceFromDescription (description, 44100.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return result;
+        return morlith::vst3host::createInstance (format, description);
     }
 
     juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
@@ -607,27 +585,21 @@ TEST_F (Vst3Host, EditorDrawsItsWindow)
     if (! instance->hasEditor())
         GTEST_SKIP() << "the plug-in has no window of its own yet";
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_GT (editor->getWidth(), 100);
-    EXPECT_GT (editor->getHeight(), 100);
-
     juce::Image picture;
     {
-        juce::DocumentWindow window ("Morlith", juce::Colours::black, 0);
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
-        window.toFront (true);
-        pumpMessages (2500);
+        HostedWindow window (*instance);
+        auto* editor = window.getEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 896);
+        EXPECT_EQ (editor->getHeight(), 528);
 
-        picture = morlith::vst3host::grabScreenArea (editor->getScreenBounds());
-        window.clearContentComponent();
+        // Read until the face is drawn and holds still (the last read when it
+        // does not within the bound); a window that drew nothing is one flat colour.
+        picture = window.captureSettled (20000);
     }
-    editor.reset();
 
     ASSERT_TRUE (picture.isValid());
+    morlith::vst3host::writeCapture (picture, "window");
 
     if (const auto file = fileFromEnvironment ("MORLITH_VST3_WINDOW_SNAPSHOT"); file != juce::File())
     {
@@ -636,18 +608,5 @@ TEST_F (Vst3Host, EditorDrawsItsWindow)
         EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
     }
 
-    // A window that drew nothing is one flat colour.
-    std::map<juce::uint32, int> counts;
-
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            ++counts[picture.getPixelAt (x, y).getARGB()];
-
-    int mostCommon = 0;
-
-    for (const auto& entry : counts)
-        mostCommon = juce::jmax (mostCommon, entry.second);
-
-    EXPECT_GE (counts.size(), 16u) << "distinct colours in the window";
-    EXPECT_LT (mostCommon, picture.getWidth() * picture.getHeight() * 9 / 10) << "one colour fills the window";
+    EXPECT_TRUE (morlith::vst3host::looksDrawn (picture)) << "at least 16 colours, none over nine tenths of the window";
 }
