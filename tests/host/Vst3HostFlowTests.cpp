@@ -1,97 +1,33 @@
 // The window's flows through the VST3 interfaces and real X input: the host
 // opens the loaded plug-in's windows, clicks them through the X server's test
 // extension (XTest), and judges by the state the plug-in hands back and by
-// what the screen shows. Linux only (XTest); captures go to host-output/
-// beside the test program.
+// what the screen shows. Linux only (XTest); captures go to host-output/.
 
+#include "HostedPlugin.h"
+#include "HostedWindow.h"
+#include "PointerInput.h"
 #include "ScreenGrab.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <atomic>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace
 {
-/** The module to load: MORLITH_VST3_MODULE when set, else the bundle this build made. */
-juce::File flowModulePath()
+using namespace morlith::vst3host;
+
+/** A press and release of a button (1 left, 3 right) at a screen point. */
+void clickAt (PointerInput& pointer, juce::Point<int> screen, unsigned int buttonNumber)
 {
-    const auto named = juce::SystemStats::getEnvironmentVariable ("MORLITH_VST3_MODULE", {}).trim();
-
-    if (named.isNotEmpty())
-        return juce::File (named);
-
-   #ifdef MORLITH_VST3_BUNDLE
-    return juce::File (MORLITH_VST3_BUNDLE);
-   #else
-    return {};
-   #endif
+    pointer.moveTo (screen);
+    pointer.press (buttonNumber);
+    pointer.release (buttonNumber);
 }
-
-/** Runs the message loop (which also runs the plug-in's own loop through the
-    VST3 run loop) until the condition holds, for at most the given time. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
-    return true;
-}
-
-/** Pointer input through the X server's test extension: the events reach the
-    window under the pointer as a user's would. */
-class XTestInput
-{
-public:
-    XTestInput() : display (XOpenDisplay (nullptr))
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        usable = display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
-    }
-
-    ~XTestInput()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool isUsable() const { return usable; }
-
-    void moveTo (juce::Point<int> screen)
-    {
-        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-        XSync (display, False);
-    }
-
-    /** A press and release of the button (1 left, 3 right) at the screen point. */
-    void click (juce::Point<int> screen, unsigned int button)
-    {
-        moveTo (screen);
-        XTestFakeButtonEvent (display, button, True, CurrentTime);
-        XTestFakeButtonEvent (display, button, False, CurrentTime);
-        XSync (display, False);
-    }
-
-private:
-    Display* display;
-    bool usable = false;
-};
 
 /** The values of a parameter-set block: id to value. */
 std::map<juce::String, double> setValues (const juce::String& base64)
@@ -151,43 +87,15 @@ juce::String setText (const juce::XmlElement* state, const char* set)
     return {};
 }
 
-void writeCapture (const juce::Image& picture, const juce::String& name)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getChildFile ("host-output");
-    folder.createDirectory();
-
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-}
-
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 /** Mean brightness (0 to 1) of an area of a picture. */
-double brightness (const juce::Image& picture, juce::Rectangle<int> area)
+double meanBrightness (const juce::Image& picture, juce::Rectangle<int> area)
 {
     area = area.getIntersection (picture.getBounds());
     double sum = 0.0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            sum += picture.getPixelAt (x, y).getBrightness();
+            sum += brightness (picture.getPixelAt (x, y)) / 255.0;
 
     return area.isEmpty() ? 0.0 : sum / (double) (area.getWidth() * area.getHeight());
 }
@@ -196,56 +104,18 @@ double brightness (const juce::Image& picture, juce::Rectangle<int> area)
 struct OpenPlugin
 {
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<juce::DocumentWindow> window;
+    std::unique_ptr<HostedWindow> window;
 
     ~OpenPlugin()
     {
-        if (window != nullptr)
-            window->clearContentComponent();
-
         window.reset();
-        editor.reset();
         plugin.reset();
     }
 
-    bool open (juce::Point<int> position)
-    {
-        editor.reset (plugin->createEditorIfNeeded());
-
-        if (editor == nullptr)
-            return false;
-
-        window = std::make_unique<juce::DocumentWindow> ("Morlith", juce::Colours::black, 0);
-        window->setUsingNativeTitleBar (true);
-        window->setContentNonOwned (editor.get(), true);
-        window->setTopLeftPosition (position);
-        window->setVisible (true);
-        window->toFront (true);
-        return true;
-    }
-
     /** A point of the plug-in's face (896 x 528) on the screen. */
-    juce::Point<int> screenPoint (int x, int y) const { return editor->getScreenPosition() + juce::Point<int> (x, y); }
+    juce::Point<int> screenPoint (int x, int y) const { return window->getScreenBounds().getPosition() + juce::Point<int> (x, y); }
 
-    juce::Image face() const { return morlith::vst3host::grabScreenArea (editor->getScreenBounds()); }
-
-    /** True once the face has painted: many colours, not one fill. */
-    bool showsItsFace() const
-    {
-        const auto picture = face();
-
-        if (! picture.isValid())
-            return false;
-
-        std::map<juce::uint32, int> counts;
-
-        for (int y = 0; y < picture.getHeight(); y += 4)
-            for (int x = 0; x < picture.getWidth(); x += 4)
-                ++counts[picture.getPixelAt (x, y).getARGB()];
-
-        return counts.size() >= 64;
-    }
+    juce::Image face() const { return window->capture(); }
 
     /** The top edge of the state menu's grey card below the top bar in the
         face's column x, or -1 while no menu shows there. */
@@ -314,28 +184,26 @@ class Vst3HostFlows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! morlith::vst3host::canGrabScreen() || ! input.isUsable())
+        if (! canGrabScreen() || ! pointer.isAvailable())
             GTEST_SKIP() << "no X display with the test extension";
 
-        ASSERT_TRUE (flowModulePath().exists()) << flowModulePath().getFullPathName();
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, flowModulePath().getFullPathName());
-        ASSERT_EQ (types.size(), 1);
-        description = *types[0];
+        ASSERT_TRUE (describeModule (format, description));
     }
 
     std::unique_ptr<OpenPlugin> openAt (juce::Point<int> position)
     {
         auto result = std::make_unique<OpenPlugin>();
-        juce::String error;
-        result->plugin = format.createInstanceFromDescription (description, 44100.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
+        result->plugin = createInstance (format, description);
 
-        if (result->plugin == nullptr || ! result->open (position))
+        if (result->plugin == nullptr)
             return {};
 
-        auto* shown = result.get();
-        EXPECT_TRUE (pumpUntil ([shown] { return shown->showsItsFace(); }, 30000)) << "the window never drew its face";
+        result->window = std::make_unique<HostedWindow> (*result->plugin, position);
+
+        if (result->window->getEditor() == nullptr)
+            return {};
+
+        EXPECT_TRUE (looksDrawn (result->window->captureSettled (30000))) << "the window never drew its face";
         return result;
     }
 
@@ -343,15 +211,15 @@ protected:
         the row; then waits until the menu has gone. */
     void pickFromStateMenu (OpenPlugin& target, int buttonX, int row, const juce::String& captureName)
     {
-        input.click (target.screenPoint (buttonX, barY), 3);
+        clickAt (pointer, target.screenPoint (buttonX, barY), 3);
 
         // The card fades in over what lies beneath it: it has opened once its
         // column shows the same in two captures in a row.
         juce::Image previous;
-        ASSERT_TRUE (pumpUntil ([&]
+        ASSERT_TRUE (runMessagesUntil ([&]
         {
             const auto now = target.face().getClippedImage ({ buttonX, 50, 1, 150 }).createCopy();
-            const auto same = previous.isValid() && sameImages (now, previous);
+            const auto same = samePixels (now, previous);
             previous = now;
             return same && target.stateMenuTop (buttonX) >= 0;
         }, 10000)) << "a right-click opened no state menu";
@@ -359,12 +227,12 @@ protected:
         writeCapture (target.face(), captureName);
 
         const auto top = target.stateMenuTop (buttonX);
-        input.click (target.screenPoint (buttonX - 40, rowCentre (top, row)), 1);
-        input.moveTo (target.screenPoint (448, 58));
-        EXPECT_TRUE (pumpUntil ([&] { return target.stateMenuTop (buttonX) < 0; }, 10000)) << "the state menu stayed open";
+        clickAt (pointer, target.screenPoint (buttonX - 40, rowCentre (top, row)), 1);
+        pointer.moveTo (target.screenPoint (448, 58));
+        EXPECT_TRUE (runMessagesUntil ([&] { return target.stateMenuTop (buttonX) < 0; }, 10000)) << "the state menu stayed open";
     }
 
-    XTestInput input;
+    PointerInput pointer;
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
 };
@@ -380,16 +248,16 @@ TEST_F (Vst3HostFlows, CopyStateOnOneInstancePastesIntoSetBOfAnother)
     // Set A of the first instance: the next preset (a click on ">"), then one
     // value changed from the host, so that it differs from every other set.
     const auto startName = uiAttribute (pluginStateOf (*first->plugin).get(), "presetAPath");
-    input.click (first->screenPoint (nextPresetX, barY), 1);
-    input.moveTo (first->screenPoint (448, 58));
-    ASSERT_TRUE (pumpUntil ([&] { return uiAttribute (pluginStateOf (*first->plugin).get(), "presetAPath") != startName; }, 10000))
+    clickAt (pointer, first->screenPoint (nextPresetX, barY), 1);
+    pointer.moveTo (first->screenPoint (448, 58));
+    ASSERT_TRUE (runMessagesUntil ([&] { return uiAttribute (pluginStateOf (*first->plugin).get(), "presetAPath") != startName; }, 10000))
         << "a click on \">\" loaded no preset";
 
     auto* grit = first->plugin->getParameters()[13];
     ASSERT_EQ (grit->getName (100), "LOW Grit");
     const auto loadedSet = setText (pluginStateOf (*first->plugin).get(), "STATE_A");
     grit->setValueNotifyingHost (grit->getValue() < 0.5f ? 0.8f : 0.2f);
-    ASSERT_TRUE (pumpUntil ([&] { return setText (pluginStateOf (*first->plugin).get(), "STATE_A") != loadedSet; }, 10000))
+    ASSERT_TRUE (runMessagesUntil ([&] { return setText (pluginStateOf (*first->plugin).get(), "STATE_A") != loadedSet; }, 10000))
         << "the host's change never reached set A";
 
     const auto firstState = pluginStateOf (*first->plugin);
@@ -402,17 +270,17 @@ TEST_F (Vst3HostFlows, CopyStateOnOneInstancePastesIntoSetBOfAnother)
     const auto secondBefore = pluginStateOf (*second->plugin);
     const auto secondSetA = setText (secondBefore.get(), "STATE_A");
 
-    pickFromStateMenu (*first, slotAX, copyStateRow, "Vst3Host-flows-first-state-menu");
-    pickFromStateMenu (*second, slotBX, pasteStateRow, "Vst3Host-flows-second-state-menu");
+    pickFromStateMenu (*first, slotAX, copyStateRow, "first-state-menu");
+    pickFromStateMenu (*second, slotBX, pasteStateRow, "second-state-menu");
 
     auto setBMatches = [&]
     {
         return setValues (setText (pluginStateOf (*second->plugin).get(), "STATE_B")) == firstSetA;
     };
 
-    EXPECT_TRUE (pumpUntil (setBMatches, 10000)) << "set B of the second instance never took the first one's set A";
-    writeCapture (first->face(), "Vst3Host-flows-first-after-copy");
-    writeCapture (second->face(), "Vst3Host-flows-second-after-paste");
+    EXPECT_TRUE (runMessagesUntil (setBMatches, 10000)) << "set B of the second instance never took the first one's set A";
+    writeCapture (first->face(), "first-after-copy");
+    writeCapture (second->face(), "second-after-paste");
 
     const auto secondState = pluginStateOf (*second->plugin);
     ASSERT_NE (secondState, nullptr);
@@ -446,31 +314,31 @@ TEST_F (Vst3HostFlows, PresetLoadWithBypassOnNeverSendsBypass)
     ASSERT_NE (bypass, plugin.getBypassParameter()) << "the plug-in's own bypass, not the wrapper's";
 
     const juce::Rectangle<int> body (0, 64, 896, 464);
-    const auto lit = brightness (open->face(), body);
+    const auto lit = meanBrightness (open->face(), body);
 
     bypass->setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return pluginStateOf (plugin)->getStringAttribute ("globalBypassOn") == "1"; }, 10000))
+    ASSERT_TRUE (runMessagesUntil ([&] { return pluginStateOf (plugin)->getStringAttribute ("globalBypassOn") == "1"; }, 10000))
         << "the plug-in never saw bypass on";
-    ASSERT_TRUE (pumpUntil ([&] { return brightness (open->face(), body) < lit * 0.4; }, 10000))
+    ASSERT_TRUE (runMessagesUntil ([&] { return meanBrightness (open->face(), body) < lit * 0.4; }, 10000))
         << "the face did not dim for bypass";
-    writeCapture (open->face(), "Vst3Host-flows-bypassed");
+    writeCapture (open->face(), "bypassed");
 
     // Every value and gesture the host is told for bypass from here on.
     ParameterRecorder recorder (*bypass);
     ParameterRecorder anyOther (*plugin.getParameters()[9]); // LOW Frequency: shows that the load reached the host
 
     const auto startName = uiAttribute (pluginStateOf (plugin).get(), "presetAPath");
-    input.click (open->screenPoint (nextPresetX, barY), 1);
-    input.moveTo (open->screenPoint (448, 58));
+    clickAt (pointer, open->screenPoint (nextPresetX, barY), 1);
+    pointer.moveTo (open->screenPoint (448, 58));
 
-    ASSERT_TRUE (pumpUntil ([&] { return uiAttribute (pluginStateOf (plugin).get(), "presetAPath") != startName; }, 10000))
+    ASSERT_TRUE (runMessagesUntil ([&] { return uiAttribute (pluginStateOf (plugin).get(), "presetAPath") != startName; }, 10000))
         << "a click on \">\" loaded no preset";
-    EXPECT_TRUE (pumpUntil ([&] { return ! anyOther.recorded().isEmpty(); }, 10000))
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! anyOther.recorded().isEmpty(); }, 10000))
         << "the load's values never reached the host";
 
     // Whatever the load sends comes in the message-loop turns after it: wait
     // until nothing more arrives for half a second.
-    pumpUntil ([&]
+    runMessagesUntil ([&]
     {
         const auto last = juce::jmax (recorder.lastEventMs.load(), anyOther.lastEventMs.load());
         return juce::Time::getMillisecondCounter() - last > 500;
@@ -487,6 +355,6 @@ TEST_F (Vst3HostFlows, PresetLoadWithBypassOnNeverSendsBypass)
     EXPECT_EQ (pluginStateOf (plugin)->getStringAttribute ("globalBypassOn"), "1");
 
     const auto after = open->face();
-    writeCapture (after, "Vst3Host-flows-bypassed-after-load");
-    EXPECT_LT (brightness (after, body), lit * 0.4) << "the face is no longer dimmed after the load";
+    writeCapture (after, "bypassed-after-load");
+    EXPECT_LT (meanBrightness (after, body), lit * 0.4) << "the face is no longer dimmed after the load";
 }
