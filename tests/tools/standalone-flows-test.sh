@@ -240,9 +240,18 @@ echo "Shift+Right stepped to the next preset ($(changed stepped loaded "$bar_nam
 saved_name="Flow Check"
 saved_file="$root/User/$saved_name.tav"
 
-# The PARAM rows of a preset file, one a line, without bypass (a preset never
-# carries it into the window).
-param_rows() { grep -o '<PARAM id="[^"]*" value="[^"]*"' "$1" | grep -v '"bypassOn"' | sort; }
+# The values of a preset file as "id value" lines, without bypass (a preset
+# never carries it into the window).
+param_rows() { grep -o '<PARAM id="[^"]*" value="[^"]*"' "$1" | grep -v '"bypassOn"' | sed 's/<PARAM id="\([^"]*\)" value="\([^"]*\)"/\1 \2/' | sort; }
+
+# same_values <a> <b>: the same ids with the same values, up to the last bits
+# of a float (a value goes through the parameter's normalised form and back).
+same_values() {
+    awk 'NR == FNR { want[$1] = $2; n++; next }
+         { if (!($1 in want)) exit 1; d = want[$1] - $2; if (d < 0) d = -d; m = $2 < 0 ? -$2 : $2
+           if (d > 1e-5 * (m > 1 ? m : 1)) exit 1; seen++ }
+         END { exit !(seen == n && n > 0) }' <(param_rows "$1") <(param_rows "$2")
+}
 
 if [ -z "$skip_menu" ]; then
     click 416 32
@@ -270,7 +279,7 @@ if [ -z "$skip_menu" ]; then
     # which is a factory preset other than the first two.
     match=""
     for factory in "$root"/Factory/*.tav; do
-        if [ "$(param_rows "$factory")" = "$(param_rows "$saved_file")" ]; then
+        if same_values "$factory" "$saved_file"; then
             match="$(basename "$factory" .tav)"
             break
         fi
