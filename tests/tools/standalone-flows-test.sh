@@ -20,15 +20,13 @@
 #   tests/tools/standalone-flows-test.sh <Standalone executable> [capture prefix]
 #
 # With a capture prefix, every step's capture is kept as <prefix>-<step>.png.
-# MORLITH_FLOWS_SKIP_MENU=<reason> leaves out the steps that need the preset
-# menu's rows (3 and 4 but Shift+Right). Run through tests/run-on-own-display.sh;
-# exits 77 (skipped) without the X tools it needs. Every wait is a poll with a
+# Run through tests/run-on-own-display.sh; exits 77 (skipped) without the X
+# tools it needs. Every wait is a poll with a
 # bound; a busy machine only makes it slower.
 set -uo pipefail
 
 app="$1"
 prefix="${2:-}"
-skip_menu="${MORLITH_FLOWS_SKIP_MENU:-}"
 
 for tool in xdotool import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -207,26 +205,21 @@ scroll_menu_to_end() {
 menu_open() { more_than "$1" fresh "$menu_strip" 1500; }
 menu_closed() { at_most "$1" fresh "$menu_strip" 200; }
 
-if [ -z "$skip_menu" ]; then
-    click 416 32
-    poll 20 menu menu_open menu || fail "a click on the preset name did not open the menu"
-    settle 10 menu "$menu_area"
-    keep menu
-    echo "a click on the preset name opened the menu"
+click 416 32
+poll 20 menu menu_open menu || fail "a click on the preset name did not open the menu"
+settle 10 menu "$menu_area"
+keep menu
+echo "a click on the preset name opened the menu"
 
-    # Row 0 is the FACTORY header, row 1 "Default" (the current one), row 2
-    # the first factory preset after it.
-    click 300 "$(row_y 2)"
-    loaded() { menu_closed loaded && more_than loaded fresh "$bar_name" 300; }
-    rest_pointer
-    poll 20 loaded loaded || fail "a click on the menu's third row did not load a preset and close the menu"
-    settle 10 loaded "896x528+0+0"
-    keep loaded
-    echo "a click on a factory preset's row loaded it: the bar's name changed ($(changed loaded fresh "$bar_name") pixels)"
-else
-    echo "skipped: loading from the preset menu ($skip_menu)"
-    cp "$work/shots/fresh.png" "$work/shots/loaded.png"
-fi
+# Row 0 is the FACTORY header, row 1 "Default" (the current one), row 2
+# the first factory preset after it.
+click 300 "$(row_y 2)"
+loaded() { menu_closed loaded && more_than loaded fresh "$bar_name" 300; }
+rest_pointer
+poll 20 loaded loaded || fail "a click on the menu's third row did not load a preset and close the menu"
+settle 10 loaded "896x528+0+0"
+keep loaded
+echo "a click on a factory preset's row loaded it: the bar's name changed ($(changed loaded fresh "$bar_name") pixels)"
 
 xdotool key shift+Right
 poll 20 stepped more_than stepped loaded "$bar_name" 300 || fail "Shift+Right did not change the preset name in the bar"
@@ -253,65 +246,57 @@ same_values() {
          END { exit !(seen == n && n > 0) }' <(param_rows "$1") <(param_rows "$2")
 }
 
-if [ -z "$skip_menu" ]; then
+# menu_command <step> <row> <capture before> <row's text>: opens the menu,
+# scrolls it to its end and clicks that visible row, which opens a dialog
+# over the face; captures <step>-menu and <step>-dialog.
+menu_command() {
     click 416 32
-    poll 20 save-menu menu_open save-menu || fail "a click on the preset name did not open the menu again"
-    scroll_menu_to_end save-menu || fail "the menu did not come to rest at its end"
-    keep save-menu
+    poll 20 "$1-menu" menu_open "$1-menu" || fail "a click on the preset name did not open the menu for \"$4\""
+    scroll_menu_to_end "$1-menu" || fail "the menu did not come to rest at its end"
+    keep "$1-menu"
 
-    click 300 "$(row_y 8)"
+    click 300 "$(row_y "$2")"
     rest_pointer
-    poll 20 save-dialog more_than save-dialog stepped "896x528+0+0" 20000 ||
-        fail "\"Save Preset\" opened no dialog"
-    settle 10 save-dialog "896x528+0+0"
-    keep save-dialog
+    poll 20 "$1-dialog" more_than "$1-dialog" "$3" "896x528+0+0" 20000 || fail "\"$4\" opened no dialog"
+    settle 10 "$1-dialog" "896x528+0+0"
+    keep "$1-dialog"
+}
 
-    xdotool type --delay 20 "$saved_name"
-    xdotool key Return
-    file_written() { [ -s "$saved_file" ]; }
-    poll 20 saved file_written || fail "no preset file $saved_file after the name and Return"
-    poll 20 saved at_most saved stepped "$body" 2000 || fail "the save dialog did not close"
-    settle 10 saved "896x528+0+0"
-    keep saved
-    echo "\"Save Preset\", \"$saved_name\" and Return wrote $saved_file"
+menu_command save 8 stepped "Save Preset"
 
-    # The new preset holds the live values: those of the preset stepped to,
-    # which is a factory preset other than the first two.
-    match=""
-    for factory in "$root"/Factory/*.tav; do
-        if same_values "$factory" "$saved_file"; then
-            match="$(basename "$factory" .tav)"
-            break
-        fi
-    done
-    [ -n "$match" ] || fail "the saved preset holds the values of no factory preset"
-    [ "$match" != "Default" ] || fail "the saved preset holds Default's values: nothing was loaded"
-    echo "the saved preset holds the values of the factory preset \"$match\""
-    [ "$(param_rows "$saved_file" | wc -l)" -ge 17 ] || fail "the saved preset holds too few values"
+xdotool type --delay 20 "$saved_name"
+xdotool key Return
+file_written() { [ -s "$saved_file" ]; }
+poll 20 saved file_written || fail "no preset file $saved_file after the name and Return"
+poll 20 saved at_most saved stepped "$body" 2000 || fail "the save dialog did not close"
+settle 10 saved "896x528+0+0"
+keep saved
+echo "\"Save Preset\", \"$saved_name\" and Return wrote $saved_file"
 
-    click 416 32
-    poll 20 delete-menu menu_open delete-menu || fail "a click on the preset name did not open the menu a third time"
-    scroll_menu_to_end delete-menu || fail "the menu did not come to rest at its end"
-    keep delete-menu
+# The new preset holds the live values: those of the preset stepped to, a
+# factory preset other than Default.
+match=""
+for factory in "$root"/Factory/*.tav; do
+    if same_values "$factory" "$saved_file"; then
+        match="$(basename "$factory" .tav)"
+        break
+    fi
+done
+[ -n "$match" ] || fail "the saved preset holds the values of no factory preset"
+[ "$match" != "Default" ] || fail "the saved preset holds Default's values: nothing was loaded"
+echo "the saved preset holds the values of the factory preset \"$match\""
+[ "$(param_rows "$saved_file" | wc -l)" -ge 17 ] || fail "the saved preset holds too few values"
 
-    click 300 "$(row_y 9)"
-    rest_pointer
-    poll 20 delete-dialog more_than delete-dialog saved "896x528+0+0" 20000 ||
-        fail "\"Delete Current Preset\" opened no confirmation"
-    settle 10 delete-dialog "896x528+0+0"
-    keep delete-dialog
+menu_command delete 9 saved "Delete Current Preset"
 
-    xdotool key Return
-    file_gone() { [ ! -e "$saved_file" ]; }
-    poll 20 deleted file_gone || fail "$saved_file is still there after the confirmation"
-    # The active set falls back to "Default": the bar reads as it did at first.
-    poll 20 deleted at_most deleted fresh "$bar_name" 100 || fail "the bar does not show Default after the delete"
-    settle 10 deleted "896x528+0+0"
-    keep deleted
-    echo "\"Delete Current Preset\" and Return removed the file; the bar shows Default again"
-else
-    echo "skipped: saving and deleting through the preset menu ($skip_menu)"
-fi
+xdotool key Return
+file_gone() { [ ! -e "$saved_file" ]; }
+poll 20 deleted file_gone || fail "$saved_file is still there after the confirmation"
+# The active set falls back to "Default": the bar reads as it did at first.
+poll 20 deleted at_most deleted fresh "$bar_name" 100 || fail "the bar does not show Default after the delete"
+settle 10 deleted "896x528+0+0"
+keep deleted
+echo "\"Delete Current Preset\" and Return removed the file; the bar shows Default again"
 
 #------------------------------------------------------------------------------
 # 5. A turned knob, and "Reset to default" from A's state menu.
