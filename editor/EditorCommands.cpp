@@ -311,6 +311,19 @@ void MorlithAudioProcessorEditor::parentHierarchyChanged()
     takeInitialFocus();
 }
 
+void MorlithAudioProcessorEditor::focusLost (FocusChangeType)
+{
+    // The framework gives the keyboard focus to the hosting window (the
+    // Standalone's frame, a wrapper's component) when that window's first
+    // focus-in event arrives, which may be long after this window took the
+    // focus, at the first key press. The hosting window has no use for it:
+    // take it back, so that the shortcuts keep working.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (! closing && modalHostCount == 0 && focused != nullptr && focused->isParentOf (this) && isShowing())
+        grabKeyboardFocus();
+}
+
 void MorlithAudioProcessorEditor::takeInitialFocus()
 {
     // Neither the plug-in wrappers nor the Standalone hand the window the

@@ -278,6 +278,8 @@ public:
     /** Message thread: the keyboard focus when the window first shows. */
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
+    /** Takes the focus back when the hosting window took it from this one. */
+    void focusLost (FocusChangeType cause) override;
 
     /** The text of a drive fader: the value rounded (halves to even) and "%". */
     static juce::String driveValueText (double value);

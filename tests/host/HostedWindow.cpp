@@ -20,7 +20,7 @@ juce::File outputFolder()
 }
 } // namespace
 
-HostedWindow::HostedWindow (juce::AudioPluginInstance& plugin)
+HostedWindow::HostedWindow (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
     : editor (plugin.createEditorIfNeeded())
 {
     if (editor == nullptr)
@@ -29,7 +29,7 @@ HostedWindow::HostedWindow (juce::AudioPluginInstance& plugin)
     window = std::make_unique<juce::DocumentWindow> ("Morlith", juce::Colours::black, 0);
     window->setUsingNativeTitleBar (true);
     window->setContentNonOwned (editor.get(), true);
-    window->setTopLeftPosition (0, 0);
+    window->setTopLeftPosition (topLeft);
     window->setVisible (true);
     window->toFront (true);
 }

@@ -8,13 +8,13 @@
 namespace morlith::vst3host
 {
 /** A loaded plug-in's editor in a window of the host's own, at the top left of
-    the screen, as a host shows it: the framework's VST3 editor component,
+    the screen (or at topLeft), as a host shows it: the framework's VST3 editor component,
     which embeds the plug-in's native window. Closed and deleted with this
     object. Message thread. */
 class HostedWindow
 {
 public:
-    explicit HostedWindow (juce::AudioPluginInstance& plugin);
+    explicit HostedWindow (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft = {});
     ~HostedWindow();
 
     /** Null when the plug-in made no editor. */

@@ -20,12 +20,13 @@ public:
     /** Moves the pointer to a point of the screen, in physical pixels. */
     void moveTo (juce::Point<int> screenPosition);
 
-    /** Presses or releases the first (left) button where the pointer is. */
-    void press();
-    void release();
+    /** Presses or releases a button where the pointer is: 1 the first (left)
+        one, 3 the right one. */
+    void press (unsigned int buttonNumber = 1);
+    void release (unsigned int buttonNumber = 1);
 
 private:
-    void button (bool down);
+    void button (unsigned int buttonNumber, bool down);
 
     void* display = nullptr;
 

@@ -47,22 +47,22 @@ void PointerInput::moveTo (juce::Point<int> screenPosition)
     XSync (asDisplay (display), False);
 }
 
-void PointerInput::press()
+void PointerInput::press (unsigned int buttonNumber)
 {
-    button (true);
+    button (buttonNumber, true);
 }
 
-void PointerInput::release()
+void PointerInput::release (unsigned int buttonNumber)
 {
-    button (false);
+    button (buttonNumber, false);
 }
 
-void PointerInput::button (bool down)
+void PointerInput::button (unsigned int buttonNumber, bool down)
 {
     if (display == nullptr)
         return;
 
-    XTestFakeButtonEvent (asDisplay (display), 1, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent (asDisplay (display), buttonNumber, down ? True : False, CurrentTime);
     XSync (asDisplay (display), False);
 }
 } // namespace morlith::vst3host
