@@ -240,6 +240,11 @@ protected:
 
 TEST_F (Vst3HostFlows, CopyStateOnOneInstancePastesIntoSetBOfAnother)
 {
+    // The two windows side by side need a display at least 1900 pixels wide
+    // (each ctest case gets one of 1920 x 1200).
+    const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+    ASSERT_GE (display.getWidth(), 1900) << "the display is too narrow for two windows side by side";
+
     auto first = openAt ({ 20, 20 });
     auto second = openAt ({ 980, 20 });
     ASSERT_NE (first, nullptr);
