@@ -269,23 +269,8 @@ void MorlithAudioProcessorEditor::showPresetMenu()
 
 void MorlithAudioProcessorEditor::closePresetMenu()
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (! isOnMessageThreadElsePost (&MorlithAudioProcessorEditor::closePresetMenu))
         return;
-
-    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        if (! closing)
-        {
-            juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
-            juce::MessageManager::callAsync ([safeThis]
-            {
-                if (auto* self = safeThis.getComponent())
-                    self->closePresetMenu();
-            });
-        }
-
-        return;
-    }
 
     if (auto* callout = presetMenuCallout.getComponent())
     {

@@ -147,25 +147,34 @@ void MorlithAudioProcessorEditor::showStateMenu (int set, juce::Component& ancho
             tavrin::ui::raiseKeepingFocus (*top);
 }
 
+bool MorlithAudioProcessorEditor::isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)())
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return false;
+
+    if (messageManager->isThisTheMessageThread())
+        return true;
+
+    // Nothing is posted for a window that is going away.
+    if (! closing)
+    {
+        juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
+        juce::MessageManager::callAsync ([safeThis, operation]
+        {
+            if (auto* self = safeThis.getComponent())
+                (self->*operation)();
+        });
+    }
+
+    return false;
+}
+
 void MorlithAudioProcessorEditor::closeStateMenu()
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (! isOnMessageThreadElsePost (&MorlithAudioProcessorEditor::closeStateMenu))
         return;
-
-    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        if (! closing)
-        {
-            juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
-            juce::MessageManager::callAsync ([safeThis]
-            {
-                if (auto* self = safeThis.getComponent())
-                    self->closeStateMenu();
-            });
-        }
-
-        return;
-    }
 
     if (auto* callout = stateMenuCallout.getComponent())
     {

@@ -398,6 +398,9 @@ public:
     juce::uint32 initialFocusDeadline = 0;
 
 private:
+    /** True on the message thread; elsewhere posts the operation to it (unless
+        the window is closing) and returns false. */
+    bool isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)());
     void takeInitialFocus();
     void flashButtonRepeating (juce::Component& button, float peakAlpha, int repeats);
     void detachControlCallbacks();

@@ -291,7 +291,7 @@ TEST (AaxShield, TaggingTakesOnlyKnownAutomatableParameters)
 namespace
 {
 /** Two parameters, the second not automatable. */
-struct TwoParameterProcessor : juce::AudioProcessor
+struct TwoParameterProcessor : guitest::BareProcessor
 {
     TwoParameterProcessor()
     {
@@ -300,22 +300,6 @@ struct TwoParameterProcessor : juce::AudioProcessor
                                                      juce::AudioParameterFloatAttributes().withAutomatable (false)));
     }
     const juce::String getName() const override { return "two"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

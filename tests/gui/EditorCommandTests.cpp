@@ -296,25 +296,7 @@ TEST_F (EditorCommands, ClipModeCyclesAndAMissingParameterReadsOff)
 
 TEST (EditorChoiceParameters, MissingParametersChangeNothing)
 {
-    struct Holder : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "x"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } holder;
+    guitest::BareProcessor holder;
 
     juce::AudioProcessorValueTreeState empty (holder, nullptr);
     EXPECT_EQ (getChoiceIndex (empty, ParamIDs::clipMode), 0);
