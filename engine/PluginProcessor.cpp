@@ -95,7 +95,9 @@ bool MorlithAudioProcessor::hasEditor() const { return true; }
 int MorlithAudioProcessor::getNumPrograms() { return 1; }
 int MorlithAudioProcessor::getCurrentProgram() { return 0; }
 void MorlithAudioProcessor::setCurrentProgram (int) {}
-const juce::String MorlithAudioProcessor::getProgramName (int) { return {}; }
+// The VST3 wrapper lists the single program in a program list, and hosts and
+// Steinberg's validator expect it to have a name; nothing stores or reads it.
+const juce::String MorlithAudioProcessor::getProgramName (int) { return "Default"; }
 void MorlithAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool MorlithAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
