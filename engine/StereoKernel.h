@@ -5,11 +5,18 @@
 
 #include <array>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #define MORLITH_STEREO_KERNEL 1
+// The build may set MORLITH_STEREO_KERNEL to 0 (the CMake option of the same
+// name) to run the chain sample by sample on every processor.
+#ifndef MORLITH_STEREO_KERNEL
+ #if defined(__SSE2__) || defined(_M_X64)
+  #define MORLITH_STEREO_KERNEL 1
+ #else
+  #define MORLITH_STEREO_KERNEL 0
+ #endif
+#endif
+
+#if MORLITH_STEREO_KERNEL
  #include <emmintrin.h>
-#else
- #define MORLITH_STEREO_KERNEL 0
 #endif
 
 #if MORLITH_STEREO_KERNEL
