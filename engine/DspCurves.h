@@ -15,6 +15,26 @@ namespace morlith::dsp
 /** lo when x is below lo, else min (x, hi). */
 inline float clampTo (float x, float lo, float hi) noexcept { return x < lo ? lo : juce::jmin (x, hi); }
 
+/** The range of a setting, in the unit it is set in. */
+struct SettingRange
+{
+    float lowest, highest;
+
+    float clamp (float x) const noexcept { return clampTo (x, lowest, highest); }
+};
+
+/** The six tuning settings: grit drive and grit mix in percent, the grit
+    limit in Hz, the grit high-pass and low-pass as ratios to it, the grit bias. */
+inline constexpr SettingRange tuningDriveRange   { 0.0f, 400.0f };
+inline constexpr SettingRange tuningMixRange     { 0.0f, 400.0f };
+inline constexpr SettingRange tuningLimitRange   { 10.0f, 500.0f };
+inline constexpr SettingRange tuningHpRatioRange { 0.5f, 2.0f };
+inline constexpr SettingRange tuningLpRatioRange { 3.0f, 10.0f };
+inline constexpr SettingRange tuningBiasRange    { 0.0f, 0.5f };
+/** Grit drive and grit mix as the chain uses them: percent / 100. */
+inline constexpr SettingRange tuningScaleRange { tuningDriveRange.lowest / 100.0f, tuningDriveRange.highest / 100.0f };
+static_assert (tuningMixRange.lowest == tuningDriveRange.lowest && tuningMixRange.highest == tuningDriveRange.highest);
+
 /** 10^(dB/20), and 0 at or below -100 dB. */
 inline float decibelsToGain (float dB) noexcept { return juce::Decibels::decibelsToGain (dB); }
 

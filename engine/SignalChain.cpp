@@ -50,7 +50,7 @@ void applyBlockRamp (juce::AudioBuffer<float>& buffer, int numChannels, float a,
 float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float limit) noexcept
 {
     return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
-         * (clampTo (tuningMixScale, 0.0f, 4.0f) * 1.1f);
+         * (tuningScaleRange.clamp (tuningMixScale) * 1.1f);
 }
 #if MORLITH_STEREO_KERNEL
 using morlith::dsp::stereo::Stage;
