@@ -1,9 +1,10 @@
 #include "PluginProcessor.h"
-#include "StereoKernel.h"
+#include "StereoChain.h"
 
 #include <cmath>
 
 using namespace morlith::dsp;
+namespace stereo = morlith::dsp::stereo;
 
 namespace
 {
@@ -52,215 +53,17 @@ float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float
     return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
          * (tuningScaleRange.clamp (tuningMixScale) * 1.1f);
 }
-#if MORLITH_STEREO_KERNEL
-using morlith::dsp::stereo::Stage;
-using morlith::dsp::stereo::Vec;
-using morlith::dsp::stereo::broadcast;
-using morlith::dsp::stereo::skewed;
-using morlith::dsp::stereo::tanhInPlace;
 
-/** Where the block-wise passes take their gains from: one value per field
-    for the whole block, or one per sample of a chunk. */
-enum GainField { gPre, gTrafo, gGritGain, gBias, gGritWeight, gTrim, gLowDrive, gLowMakeup, gLowMix,
-                 gHighDrive, gHighMakeup, gHighMix, gOut, numGainFields };
-
-struct FixedGains
+/** The chain's 16 filter pairs in the stereo kernel's order (StageOffset). */
+stereo::ChainFilters chainFiltersOf (MorlithAudioProcessor& p) noexcept
 {
-    Vec v[numGainFields];
-    forcedinline Vec get (int field, int) const noexcept { return v[field]; }
-};
-
-struct ChunkGains
-{
-    const float* base; // numGainFields rows of MorlithAudioProcessor::chainChunk values
-    forcedinline Vec get (int field, int s) const noexcept
-    {
-        return _mm_load1_ps (base + field * MorlithAudioProcessor::chainChunk + s);
-    }
-};
-
-/** Which stages run; the same for every sample a pass covers. */
-struct ChainFlags
-{
-    bool trafo, grit, low, high;
-    bool operator== (const ChainFlags& o) const noexcept { return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high; }
-};
-
-/** The chain over up to chainChunk samples, pass by pass (input and Trafo,
-    grit, LOW section, HI band, output): each pass runs over all the samples
-    before the next, and inside a pass each sample goes through the pass's
-    ops in order, one op per iteration (see skewed). The operations and their
-    order per sample are those of the sample-by-sample path. */
-template <typename Source>
-void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, ChainFlags flags, bool resoPostDrive,
-                   Vec* main, Vec* band) noexcept
-{
-    auto* low = stages;
-    auto* high = stages + 5;
-    auto* reso = stages + 10;
-    auto* gritStages = stages + 12;
-
-    const auto largest = broadcast (std::numeric_limits<float>::max());
-    const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-
-    // Each pass works on local copies of its stages, so that their states can
-    // stay in registers (the scratch signals could otherwise alias them).
-    //
-    // The filter pass: the resonance's two filters (WithReso) and then a drive
-    // band's five filters (WithBand) over every sample, the band's output left
-    // in band[] for its soft clip. The resonance and the band's filters are
-    // separate recurrences, so one pass lets them run side by side.
-    auto filterPass = [main, band, reso, n, &src] (auto withReso, auto withBand, Stage* bandStages, int driveField)
-    {
-        constexpr bool withResonance = decltype (withReso)::value;
-        constexpr int first = withResonance ? 2 : 0;
-        constexpr int count = first + (decltype (withBand)::value ? 5 : 0);
-        std::array<Stage, (size_t) count> st;
-        std::array<Stage::Fixed, (size_t) count> c;
-
-        for (size_t j = 0; j < (size_t) count; ++j)
-        {
-            st[j] = j < (size_t) first ? reso[j] : bandStages[j - (size_t) first];
-            c[j] = st[j].fixed();
-        }
-
-        skewed<count> (n, [&] (auto op, int s)
-        {
-            constexpr int j = decltype (op)::value;
-
-            if constexpr (withResonance && j == 0)
-                band[s] = st[0].processFixed (main[s], c[0]);
-            else if constexpr (withResonance && j == 1)
-                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
-            else if constexpr (j == first)
-                band[s] = st[j].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[j]);
-            else if constexpr (j == first + 1)
-                band[s] = st[j].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[j]);
-            else
-                band[s] = st[j].processFixed (band[s], c[j]);
-        });
-
-        for (size_t j = 0; j < (size_t) count; ++j)
-            (j < (size_t) first ? reso[j] : bandStages[j - (size_t) first]) = st[j];
-    };
-
-    // A drive band's soft clip, scaled and mixed into the signal. The soft
-    // clip has no state, so it runs over the whole pass at once.
-    auto addClippedBand = [main, band, n, &src] (int makeupField, int mixField)
-    {
-        tanhInPlace (band, n);
-
-        for (int s = 0; s < n; ++s)
-            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (band[s], broadcast (bandOutputScale)),
-                                                                   src.get (makeupField, s)),
-                                                       src.get (mixField, s)));
-    };
-
-    using yes = std::true_type;
-    using no = std::false_type;
-
-    for (int s = 0; s < n; ++s)
-    {
-        auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
-        x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
-
-        // Without grit the signal goes on as x + 0, which turns -0 into +0.
-        main[s] = flags.grit || flags.trafo ? x : _mm_add_ps (x, _mm_setzero_ps());
-    }
-
-    if (flags.trafo)
-    {
-        for (int s = 0; s < n; ++s)
-            band[s] = _mm_mul_ps (main[s], broadcast (trafoDrive));
-
-        tanhInPlace (band, n);
-
-        for (int s = 0; s < n; ++s)
-        {
-            const auto x = main[s];
-            const auto y = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (band[s], broadcast (trafoDriveInv)), x)));
-            main[s] = flags.grit ? y : _mm_add_ps (y, _mm_setzero_ps());
-        }
-    }
-
-    if (flags.grit)
-    {
-        std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
-        const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
-        for (int s = 0; s < n; ++s)
-            band[s] = st[0].processFixed (main[s], c[0]);
-
-        for (int s = 0; s < n; ++s)
-        {
-            const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
-            band[s] = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d));
-        }
-
-        tanhInPlace (band, n);
-
-        skewed<4> (n, [&] (auto op, int s)
-        {
-            constexpr int j = decltype (op)::value;
-
-            if constexpr (j < 3)
-                band[s] = st[j + 1].processFixed (band[s], c[j + 1]);
-            else
-                main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], src.get (gGritWeight, s)));
-        });
-
-        std::copy (st.begin(), st.end(), gritStages);
-    }
-
-    if (resoPostDrive)
-    {
-        // LOW band, then the resonance together with the HI band's filters.
-        if (flags.low)
-        {
-            filterPass (no {}, yes {}, low, gLowDrive);
-            addClippedBand (gLowMakeup, gLowMix);
-        }
-
-        if (flags.high)
-        {
-            filterPass (yes {}, yes {}, high, gHighDrive);
-            addClippedBand (gHighMakeup, gHighMix);
-        }
-        else
-        {
-            filterPass (yes {}, no {}, nullptr, 0);
-        }
-    }
-    else
-    {
-        // The resonance together with the LOW band's filters, then the HI band.
-        if (flags.low)
-        {
-            filterPass (yes {}, yes {}, low, gLowDrive);
-            addClippedBand (gLowMakeup, gLowMix);
-        }
-        else
-        {
-            filterPass (yes {}, no {}, nullptr, 0);
-        }
-
-        if (flags.high)
-        {
-            filterPass (no {}, yes {}, high, gHighDrive);
-            addClippedBand (gHighMakeup, gHighMix);
-        }
-    }
-
-    for (int s = 0; s < n; ++s)
-    {
-        alignas (16) float out[4];
-        _mm_store_ps (out, _mm_mul_ps (main[s], src.get (gOut, s)));
-        l[s] = out[0];
-
-        if (r != nullptr)
-            r[s] = out[1];
-    }
+    // clang-format off
+    return { &p.lowDriveBand[0], &p.lowDriveBand[1], &p.lowDriveBand[2], &p.lowDriveBand[3], &p.lowDriveBand[4],
+             &p.highBand[0], &p.highBand[1], &p.highBand[2], &p.highBand[3], &p.highBand[4],
+             &p.resoFilters[0], &p.resoFilters[1],
+             &p.gritFilters[0], &p.gritFilters[1], &p.gritFilters[2], &p.gritFilters[3] };
+    // clang-format on
 }
-#endif
 } // namespace
 
 void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -431,26 +234,8 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
     const auto highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
 
     SampleGains g {};
-    auto numSamplesPerSample = numSamples;
     auto preGain = preGainBlock;
     auto postGain = postGainBlock;
-
-#if MORLITH_STEREO_KERNEL
-    // Both channels run side by side in one register; the filter states
-    // are held per block and go back to the filters after it.
-    std::array<Stage, 16> stages;
-    {
-        size_t k = 0;
-        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
-                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
-                             &resoFilters[0], &resoFilters[1],
-                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
-            stages[k++].load (*group);
-    }
-    const auto stereoBuffer = numChannels > 1;
-    auto* const left = channels[0];
-    auto* const right = stereoBuffer ? channels[1] : nullptr;
-#endif
 
     auto computeGains = [&]
     {
@@ -502,123 +287,122 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
         computeGains();
     };
 
-#if MORLITH_STEREO_KERNEL
-    auto* mainScratch = reinterpret_cast<Vec*> (chainMain.data());
-    auto* bandScratch = reinterpret_cast<Vec*> (chainBand.data());
-    // The gains of the current sample in the order of GainField.
-    auto gainRow = [&]
+    if (stereo::chainKernelAvailable)
     {
-        return std::array<float, numGainFields> { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
-                                                  g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
-                                                  g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
-    };
-    auto flagsOf = [] (const SampleGains& gains)
-    {
-        return ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
-                            gains.lowActive, gains.highActive };
-    };
+        // Both channels run side by side in one register; the filter states
+        // are held per block and go back to the filters after it.
+        static_assert (chainChunk == stereo::chunkLength && chainGainFields == stereo::numGainFields);
+        const auto filters = chainFiltersOf (*this);
+        const auto stereoBuffer = numChannels > 1;
+        auto* const left = channels[0];
+        auto* const right = stereoBuffer ? channels[1] : nullptr;
+        auto* const mainScratch = chainMain.data();
+        auto* const bandScratch = chainBand.data();
+        stereo::Chain chain;
+        chain.load (filters);
 
-    if (! anyRamp)
-    {
-        // Nothing moves during the block: every gain and coefficient is the
-        // same for all its samples.
-        computeGains();
-        FixedGains fixedGains {};
-        const auto values = gainRow();
+        // The gains of the current sample in the order of GainField.
+        auto gainRow = [&]
+        {
+            return stereo::GainRow { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
+                                     g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
+                                     g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+        };
+        auto flagsOf = [] (const SampleGains& gains)
+        {
+            return stereo::ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
+                                        gains.lowActive, gains.highActive };
+        };
 
-        for (int f = 0; f < numGainFields; ++f)
-            fixedGains.v[f] = broadcast (values[(size_t) f]);
+        if (! anyRamp)
+        {
+            // Nothing moves during the block: every gain and coefficient is the
+            // same for all its samples.
+            computeGains();
+            const auto values = gainRow();
 
-        for (int start = 0; start < numSamples; start += chainChunk)
-            processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr,
-                          juce::jmin (chainChunk, numSamples - start), fixedGains, flagsOf (g), resoPostDrive,
-                          mainScratch, bandScratch);
+            for (int start = 0; start < numSamples; start += chainChunk)
+                chain.process (left + start, right != nullptr ? right + start : nullptr,
+                               juce::jmin (chainChunk, numSamples - start), values, flagsOf (g), resoPostDrive,
+                               mainScratch, bandScratch);
+        }
+        else
+        {
+            // Ramps: chunks that start where the coefficients may change, with
+            // every sample's gains worked out first.
+            const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
+            auto* rows = chainGains.data();
+
+            for (int start = 0; start < numSamples; start += chunk)
+            {
+                const auto n = juce::jmin (chunk, numSamples - start);
+                stereo::ChainFlags first {};
+                bool sameFlags = true;
+
+                for (int s = 0; s < n; ++s)
+                {
+                    const auto i = start + s;
+
+                    advanceSample (i);
+                    const auto values = gainRow();
+
+                    for (int f = 0; f < stereo::numGainFields; ++f)
+                        rows[f * chainChunk + s] = values[(size_t) f];
+
+                    const auto flags = flagsOf (g);
+                    sameFlags = sameFlags && (s == 0 || flags == first);
+                    first = s == 0 ? flags : first;
+                }
+
+                if (sameFlags)
+                {
+                    chain.process (left + start, right != nullptr ? right + start : nullptr, n, rows, first,
+                                   resoPostDrive, mainScratch, bandScratch);
+                    continue;
+                }
+
+                // A stage switches on or off inside the chunk: one sample at a time.
+                for (int s = 0; s < n; ++s)
+                {
+                    const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
+                    const stereo::ChainFlags flags { at (stereo::gTrafo) > activityThreshold,
+                                                     at (stereo::gGritWeight) > activityThreshold,
+                                                     at (stereo::gLowMix) > activityThreshold,
+                                                     at (stereo::gHighMix) > activityThreshold };
+                    chain.process (left + start + s, right != nullptr ? right + start + s : nullptr, 1, rows + s,
+                                   flags, resoPostDrive, mainScratch, bandScratch);
+                }
+            }
+        }
+
+        chain.store (filters, stereoBuffer);
     }
     else
     {
-        // Ramps: chunks that start where the coefficients may change, with
-        // every sample's gains worked out first.
-        static_assert (numGainFields == chainGainFields);
-        const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
-        auto* rows = chainGains.data();
-
-        for (int start = 0; start < numSamples; start += chunk)
+        for (int i = 0; i < numSamples; ++i)
         {
-            const auto n = juce::jmin (chunk, numSamples - start);
-            ChainFlags first {};
-            bool sameFlags = true;
-
-            for (int s = 0; s < n; ++s)
-            {
-                const auto i = start + s;
-
+            if (anyRamp)
                 advanceSample (i);
-                const auto values = gainRow();
+            else
+                computeGains();
 
-                for (int f = 0; f < numGainFields; ++f)
-                    rows[f * chainChunk + s] = values[(size_t) f];
+            const auto outputScale = postGain * postTrim;
 
-                const auto flags = flagsOf (g);
-                sameFlags = sameFlags && (s == 0 || flags == first);
-                first = s == 0 ? flags : first;
-            }
-
-            if (sameFlags)
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
             {
-                processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr, n,
-                              ChunkGains { rows }, first, resoPostDrive, mainScratch, bandScratch);
-                continue;
-            }
+                auto x = channels[c][i];
 
-            // A stage switches on or off inside the chunk: one sample at a time.
-            for (int s = 0; s < n; ++s)
-            {
-                const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
-                const ChainFlags flags { at (gTrafo) > activityThreshold, at (gGritWeight) > activityThreshold,
-                                         at (gLowMix) > activityThreshold, at (gHighMix) > activityThreshold };
-                processChunk (stages.data(), left + start + s, right != nullptr ? right + start + s : nullptr, 1,
-                              ChunkGains { rows + s }, flags, resoPostDrive, mainScratch, bandScratch);
+                if (! std::isfinite (x))
+                    x = 0.0f;
+
+                x = applyTrafo (x * preGain, g.trafoWeight);
+                auto y = x + processGritBand (c, x, g);
+                y = processLowSection (c, y, g, resoPostDrive);
+                y = processHighBand (c, y, g);
+                channels[c][i] = y * outputScale;
             }
         }
     }
-
-    numSamplesPerSample = 0;
-#endif
-
-    for (int i = 0; i < numSamplesPerSample; ++i)
-    {
-        if (anyRamp)
-            advanceSample (i);
-        else
-            computeGains();
-
-        const auto outputScale = postGain * postTrim;
-
-        for (size_t c = 0; c < (size_t) numChannels; ++c)
-        {
-            auto x = channels[c][i];
-
-            if (! std::isfinite (x))
-                x = 0.0f;
-
-            x = applyTrafo (x * preGain, g.trafoWeight);
-            auto y = x + processGritBand (c, x, g);
-            y = processLowSection (c, y, g, resoPostDrive);
-            y = processHighBand (c, y, g);
-            channels[c][i] = y * outputScale;
-        }
-    }
-
-#if MORLITH_STEREO_KERNEL
-    {
-        size_t k = 0;
-        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
-                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
-                             &resoFilters[0], &resoFilters[1],
-                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
-            stages[k++].store (*group, stereoBuffer);
-    }
-#endif
 
     if (! trafo.ramps)
         trafoSmooth.skip (numSamples);
