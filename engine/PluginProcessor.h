@@ -329,8 +329,18 @@ private:
     float processResonance (size_t channel, float y, const SampleGains&) noexcept;
     float processHighBand (size_t channel, float y, const SampleGains&) noexcept;
 
-    /** The signal chain from the block targets to the output gain. */
+    /** The signal chain from the block targets to the output gain, in its
+        phases: the block's targets, the dry signal and the input gain, which
+        values ramp and the block's gains (ChainBlock), the chunks through the
+        stereo kernel or the samples one by one, and the output gain. */
     void processChain (juce::AudioBuffer<float>&, int numChannels) noexcept;
+
+    struct ChainBlock;
+    void setBlockTargets (float sampleRate) noexcept;
+    void captureDryAndApplyInputGain (juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void runChainKernel (ChainBlock&, juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void runChainPerSample (ChainBlock&, juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void applyOutputGain (juce::AudioBuffer<float>&, int numChannels) noexcept;
 
     // The output stages, in the order the block runs them (audio thread).
     void applyLimiter (juce::AudioBuffer<float>&, int numChannels) noexcept;

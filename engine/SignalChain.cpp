@@ -109,15 +109,218 @@ void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     publishLevels (buffer, numChannels);
 }
 
+/** One block of the chain as its samples see it: which values ramp, the
+    values and gains at the block's start, and each sample's values and gains
+    while values ramp. Lives on the audio thread's stack for one block. */
+struct MorlithAudioProcessor::ChainBlock
+{
+    ChainBlock (MorlithAudioProcessor& processor, float sampleRate, int numSamples) noexcept;
+
+    /** The gains of the current values. */
+    void computeGains() noexcept;
+    /** Sample i of a block in which values ramp: the ramps' next values, the
+        gains from them, and the coefficients every 16 samples. */
+    void advanceSample (int i) noexcept;
+    /** The current gains in the stereo kernel's order (GainField). */
+    stereo::GainRow gainRow() const noexcept;
+    stereo::ChainFlags flags() const noexcept;
+    /** The values that ramped were stepped; the ones that did not are moved
+        to the end of the block. */
+    void finish (int numSamples) noexcept;
+
+    MorlithAudioProcessor& p;
+    const float fs;
+    const bool resoPostDrive;
+    /** The tuning smoothers run per sample only while grit can be heard. */
+    const bool tuningNeeded;
+    Track pre, post, lowFrequency, resoQ, resoPeakDb, resoTrimDb, lowDriveDb, lowMakeupDb, lowMix, grit;
+    Track tDrive, tMix, tLimit, tHp, tLp, tBias, highFrequency, highQ, highDriveDb, highMakeupDb, highMix, trafo;
+    bool filterRamps = false, anyRamp = false;
+
+    // The gains from the block-start values.
+    float preGainBlock = 1.0f, postGainBlock = 1.0f, trimGainBlock = 1.0f, lowDriveGainBlock = 1.0f,
+          lowMakeupGainBlock = 1.0f, gritDriveGainBlock = 1.0f, gritWeightBlock = 0.0f, highDriveGainBlock = 1.0f,
+          highMakeupGainBlock = 1.0f;
+    bool lowDriveGainRamps = false, lowMakeupGainRamps = false, gritDriveRamps = false, gritWeightRamps = false,
+         highDriveGainRamps = false, highMakeupGainRamps = false;
+
+    // The current sample's gains.
+    SampleGains g {};
+    float preGain = 1.0f, postGain = 1.0f;
+
+    void updateCoefficients() noexcept
+    {
+        p.updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
+                              highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value, tLp.value);
+    }
+};
+
+MorlithAudioProcessor::ChainBlock::ChainBlock (MorlithAudioProcessor& processor, float sampleRate, int numSamples) noexcept
+    : p (processor),
+      fs (sampleRate),
+      resoPostDrive (p.bassResoPostDrive.load (std::memory_order_relaxed)),
+      tuningNeeded (p.gritSmooth.isSmoothing() || p.gritSmooth.getCurrentValue() > activityThreshold
+                    || p.gritSmooth.getTargetValue() > activityThreshold),
+      pre (p.preGainDbSmooth, p.preGainDbSmooth.isSmoothing()),
+      post (p.postGainDbSmooth, p.postGainDbSmooth.isSmoothing()),
+      lowFrequency (p.lowFrequencySmooth, p.lowFrequencySmooth.isSmoothing()),
+      resoQ (p.resoQSmooth, p.resoQSmooth.isSmoothing()),
+      resoPeakDb (p.resoPeakDbSmooth, p.resoPeakDbSmooth.isSmoothing()),
+      resoTrimDb (p.resoTrimDbSmooth, p.resoTrimDbSmooth.isSmoothing()),
+      lowDriveDb (p.lowDriveDbSmooth, p.lowDriveDbSmooth.isSmoothing()),
+      lowMakeupDb (p.lowMakeupDbSmooth, p.lowMakeupDbSmooth.isSmoothing()),
+      lowMix (p.lowMixSmooth, p.lowMixSmooth.isSmoothing()),
+      grit (p.gritSmooth, p.gritSmooth.isSmoothing()),
+      tDrive (p.tuningDriveSmooth, tuningNeeded && p.tuningDriveSmooth.isSmoothing()),
+      tMix (p.tuningMixSmooth, tuningNeeded && p.tuningMixSmooth.isSmoothing()),
+      tLimit (p.tuningLimitSmooth, tuningNeeded && p.tuningLimitSmooth.isSmoothing()),
+      tHp (p.tuningHpRatioSmooth, tuningNeeded && p.tuningHpRatioSmooth.isSmoothing()),
+      tLp (p.tuningLpRatioSmooth, tuningNeeded && p.tuningLpRatioSmooth.isSmoothing()),
+      tBias (p.tuningBiasSmooth, tuningNeeded && p.tuningBiasSmooth.isSmoothing()),
+      highFrequency (p.highFrequencySmooth, p.highFrequencySmooth.isSmoothing()),
+      highQ (p.highQSmooth, p.highQSmooth.isSmoothing()),
+      highDriveDb (p.highDriveDbSmooth, p.highDriveDbSmooth.isSmoothing()),
+      highMakeupDb (p.highMakeupDbSmooth, p.highMakeupDbSmooth.isSmoothing()),
+      highMix (p.highMixSmooth, p.highMixSmooth.isSmoothing()),
+      trafo (p.trafoSmooth, p.trafoSmooth.isSmoothing())
+{
+    filterRamps = p.lowFrequencySmooth.isSmoothing() || p.lowDriveDbSmooth.isSmoothing()
+               || p.resoQSmooth.isSmoothing() || p.resoPeakDbSmooth.isSmoothing()
+               || p.highFrequencySmooth.isSmoothing() || p.highQSmooth.isSmoothing()
+               || p.highDriveDbSmooth.isSmoothing() || p.tuningLimitSmooth.isSmoothing()
+               || p.tuningHpRatioSmooth.isSmoothing() || p.tuningLpRatioSmooth.isSmoothing();
+
+    if (! tuningNeeded)
+        for (auto* s : { &p.tuningDriveSmooth, &p.tuningMixSmooth, &p.tuningLimitSmooth,
+                         &p.tuningHpRatioSmooth, &p.tuningLpRatioSmooth, &p.tuningBiasSmooth })
+            s->skip (numSamples);
+
+    anyRamp = filterRamps || pre.ramps || post.ramps || resoTrimDb.ramps || lowMakeupDb.ramps
+           || lowMix.ramps || grit.ramps || tDrive.ramps || tMix.ramps || tBias.ramps
+           || highMakeupDb.ramps || highMix.ramps || trafo.ramps;
+
+    preGainBlock = p.preGainCache.get (pre.value, decibelsToGain);
+    postGainBlock = p.postGainCache.get (post.value, decibelsToGain);
+    trimGainBlock = p.resoTrimGainCache.get (resoTrimDb.value, decibelsToGain);
+
+    if (lowMix.value > activityThreshold)
+    {
+        lowDriveGainBlock = p.lowDriveGainCache.get (lowDriveDb.value, decibelsToGain);
+        lowMakeupGainBlock = p.lowMakeupGainCache.get (lowMakeupDb.value, decibelsToGain);
+    }
+
+    if (grit.value > activityThreshold)
+    {
+        gritDriveGainBlock = p.gritDriveGainCache.get (gritDriveCurveDb (grit.value, tDrive.value), decibelsToGain);
+        gritWeightBlock = gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value);
+    }
+
+    if (highMix.value > activityThreshold)
+    {
+        highDriveGainBlock = p.highDriveGainCache.get (highDriveDb.value, decibelsToGain);
+        highMakeupGainBlock = p.highMakeupGainCache.get (highMakeupDb.value, decibelsToGain);
+    }
+
+    if (! filterRamps)
+        updateCoefficients();
+
+    lowDriveGainRamps = lowDriveDb.ramps || lowMix.ramps;
+    lowMakeupGainRamps = lowMakeupDb.ramps || lowMix.ramps;
+    gritDriveRamps = grit.ramps || tDrive.ramps;
+    gritWeightRamps = grit.ramps || tMix.ramps || lowFrequency.ramps || tLimit.ramps;
+    highDriveGainRamps = highDriveDb.ramps || highMix.ramps;
+    highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
+
+    preGain = preGainBlock;
+    postGain = postGainBlock;
+}
+
+void MorlithAudioProcessor::ChainBlock::computeGains() noexcept
+{
+    g.trafoWeight = trafo.value;
+    g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
+
+    g.lowActive = lowMix.value > activityThreshold;
+    g.lowMix = lowMix.value;
+    g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (lowDriveDb.value) : lowDriveGainBlock);
+    g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (lowMakeupDb.value) : lowMakeupGainBlock);
+
+    if (grit.value > activityThreshold)
+    {
+        g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (grit.value, tDrive.value)) : gritDriveGainBlock;
+        g.gritWeight = gritWeightRamps ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value)
+                                       : gritWeightBlock;
+    }
+    else
+    {
+        g.gritDriveGain = 1.0f;
+        g.gritWeight = 0.0f;
+    }
+
+    g.gritBias = tBias.value;
+
+    g.highActive = highMix.value > activityThreshold;
+    g.highMix = highMix.value;
+    g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
+    g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
+}
+
+void MorlithAudioProcessor::ChainBlock::advanceSample (int i) noexcept
+{
+    for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
+                         &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
+                         &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
+        track->step();
+
+    preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
+    postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+
+    if (filterRamps && i % coefficientUpdateInterval == 0)
+        updateCoefficients();
+
+    computeGains();
+}
+
+stereo::GainRow MorlithAudioProcessor::ChainBlock::gainRow() const noexcept
+{
+    return { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight, g.resoTrimGain, g.lowDriveGain,
+             g.lowMakeupGain, g.lowMix, g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+}
+
+stereo::ChainFlags MorlithAudioProcessor::ChainBlock::flags() const noexcept
+{
+    return { g.trafoWeight > activityThreshold, g.gritWeight > activityThreshold, g.lowActive, g.highActive };
+}
+
+void MorlithAudioProcessor::ChainBlock::finish (int numSamples) noexcept
+{
+    if (! trafo.ramps)
+        p.trafoSmooth.skip (numSamples);
+}
+
+//==============================================================================
 void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
     const auto rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
     const auto fs = (float) rate;
 
-    // Block targets, read once for the whole block.
+    setBlockTargets (fs);
+    captureDryAndApplyInputGain (buffer, numChannels);
+
+    ChainBlock block (*this, fs, buffer.getNumSamples());
+
+    if (stereo::chainKernelAvailable)
+        runChainKernel (block, buffer, numChannels);
+    else
+        runChainPerSample (block, buffer, numChannels);
+
+    block.finish (buffer.getNumSamples());
+    applyOutputGain (buffer, numChannels);
+}
+
+void MorlithAudioProcessor::setBlockTargets (float fs) noexcept
+{
     const auto t = computeSmootherTargets (fs, true);
-    const auto resoPostDrive = bassResoPostDrive.load (std::memory_order_relaxed);
 
     inputGainSmooth.setTargetValue (t.inputGain);
     outputGainSmooth.setTargetValue (t.outputGain);
@@ -155,263 +358,130 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
         lastLimiterMode = t.limiterMode;
         lastReleaseSampleRate = fs;
     }
+}
 
-    // The dry signal as the host delivered it, then the input gain.
+void MorlithAudioProcessor::captureDryAndApplyInputGain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
     dryWetMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (buffer.getArrayOfReadPointers(),
                                                                     (size_t) numChannels, (size_t) numSamples));
+    const auto a = inputGainSmooth.getCurrentValue();
+    const auto b = inputGainSmooth.skip (numSamples);
+    applyBlockRamp (buffer, numChannels, a, b);
+}
+
+void MorlithAudioProcessor::runChainKernel (ChainBlock& block, juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // Both channels run side by side in one register; the filter states are
+    // held for the block and go back to the filters after it.
+    static_assert (chainChunk == stereo::chunkLength && chainGainFields == stereo::numGainFields);
+    const auto numSamples = buffer.getNumSamples();
+    const auto filters = chainFiltersOf (*this);
+    const auto stereoBuffer = numChannels > 1;
+    auto* const left = buffer.getWritePointer (0);
+    auto* const right = stereoBuffer ? buffer.getWritePointer (1) : nullptr;
+    auto rightAt = [right] (int start) { return right != nullptr ? right + start : nullptr; };
+    auto* const mainScratch = chainMain.data();
+    auto* const bandScratch = chainBand.data();
+    stereo::Chain chain;
+    chain.load (filters);
+
+    if (! block.anyRamp)
     {
-        const auto a = inputGainSmooth.getCurrentValue();
-        const auto b = inputGainSmooth.skip (numSamples);
-        applyBlockRamp (buffer, numChannels, a, b);
-    }
+        // Nothing moves during the block: every gain and coefficient is the
+        // same for all its samples.
+        block.computeGains();
+        const auto gains = block.gainRow();
 
-    // The tuning smoothers run per sample only while grit can be heard.
-    const auto tuningNeeded = gritSmooth.isSmoothing() || gritSmooth.getCurrentValue() > activityThreshold
-                           || gritSmooth.getTargetValue() > activityThreshold;
-
-    Track pre (preGainDbSmooth, preGainDbSmooth.isSmoothing());
-    Track post (postGainDbSmooth, postGainDbSmooth.isSmoothing());
-    Track lowFrequency (lowFrequencySmooth, lowFrequencySmooth.isSmoothing());
-    Track resoQ (resoQSmooth, resoQSmooth.isSmoothing());
-    Track resoPeakDb (resoPeakDbSmooth, resoPeakDbSmooth.isSmoothing());
-    Track resoTrimDb (resoTrimDbSmooth, resoTrimDbSmooth.isSmoothing());
-    Track lowDriveDb (lowDriveDbSmooth, lowDriveDbSmooth.isSmoothing());
-    Track lowMakeupDb (lowMakeupDbSmooth, lowMakeupDbSmooth.isSmoothing());
-    Track lowMix (lowMixSmooth, lowMixSmooth.isSmoothing());
-    Track grit (gritSmooth, gritSmooth.isSmoothing());
-    Track tDrive (tuningDriveSmooth, tuningNeeded && tuningDriveSmooth.isSmoothing());
-    Track tMix (tuningMixSmooth, tuningNeeded && tuningMixSmooth.isSmoothing());
-    Track tLimit (tuningLimitSmooth, tuningNeeded && tuningLimitSmooth.isSmoothing());
-    Track tHp (tuningHpRatioSmooth, tuningNeeded && tuningHpRatioSmooth.isSmoothing());
-    Track tLp (tuningLpRatioSmooth, tuningNeeded && tuningLpRatioSmooth.isSmoothing());
-    Track tBias (tuningBiasSmooth, tuningNeeded && tuningBiasSmooth.isSmoothing());
-    Track highFrequency (highFrequencySmooth, highFrequencySmooth.isSmoothing());
-    Track highQ (highQSmooth, highQSmooth.isSmoothing());
-    Track highDriveDb (highDriveDbSmooth, highDriveDbSmooth.isSmoothing());
-    Track highMakeupDb (highMakeupDbSmooth, highMakeupDbSmooth.isSmoothing());
-    Track highMix (highMixSmooth, highMixSmooth.isSmoothing());
-    Track trafo (trafoSmooth, trafoSmooth.isSmoothing());
-
-    const auto filterRamps = lowFrequencySmooth.isSmoothing() || lowDriveDbSmooth.isSmoothing()
-                          || resoQSmooth.isSmoothing() || resoPeakDbSmooth.isSmoothing()
-                          || highFrequencySmooth.isSmoothing() || highQSmooth.isSmoothing()
-                          || highDriveDbSmooth.isSmoothing() || tuningLimitSmooth.isSmoothing()
-                          || tuningHpRatioSmooth.isSmoothing() || tuningLpRatioSmooth.isSmoothing();
-
-    if (! tuningNeeded)
-        for (auto* s : { &tuningDriveSmooth, &tuningMixSmooth, &tuningLimitSmooth,
-                         &tuningHpRatioSmooth, &tuningLpRatioSmooth, &tuningBiasSmooth })
-            s->skip (numSamples);
-
-    const auto anyRamp = filterRamps || pre.ramps || post.ramps || resoTrimDb.ramps || lowMakeupDb.ramps
-                      || lowMix.ramps || grit.ramps || tDrive.ramps || tMix.ramps || tBias.ramps
-                      || highMakeupDb.ramps || highMix.ramps || trafo.ramps;
-
-    // Block gains from the block-start values.
-    const auto preGainBlock = preGainCache.get (pre.value, decibelsToGain);
-    const auto postGainBlock = postGainCache.get (post.value, decibelsToGain);
-    const auto trimGainBlock = resoTrimGainCache.get (resoTrimDb.value, decibelsToGain);
-    const auto lowOn = lowMix.value > activityThreshold;
-    const auto lowDriveGainBlock = lowOn ? lowDriveGainCache.get (lowDriveDb.value, decibelsToGain) : 1.0f;
-    const auto lowMakeupGainBlock = lowOn ? lowMakeupGainCache.get (lowMakeupDb.value, decibelsToGain) : 1.0f;
-    const auto gritOn = grit.value > activityThreshold;
-    const auto gritDriveGainBlock = gritOn ? gritDriveGainCache.get (gritDriveCurveDb (grit.value, tDrive.value), decibelsToGain) : 1.0f;
-    const auto gritWeightBlock = gritOn ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value) : 0.0f;
-    const auto highOn = highMix.value > activityThreshold;
-    const auto highDriveGainBlock = highOn ? highDriveGainCache.get (highDriveDb.value, decibelsToGain) : 1.0f;
-    const auto highMakeupGainBlock = highOn ? highMakeupGainCache.get (highMakeupDb.value, decibelsToGain) : 1.0f;
-
-    if (! filterRamps)
-        updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                            highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value, tLp.value);
-
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto lowDriveGainRamps = lowDriveDb.ramps || lowMix.ramps;
-    const auto lowMakeupGainRamps = lowMakeupDb.ramps || lowMix.ramps;
-    const auto gritDriveRamps = grit.ramps || tDrive.ramps;
-    const auto gritWeightRamps = grit.ramps || tMix.ramps || lowFrequency.ramps || tLimit.ramps;
-    const auto highDriveGainRamps = highDriveDb.ramps || highMix.ramps;
-    const auto highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
-
-    SampleGains g {};
-    auto preGain = preGainBlock;
-    auto postGain = postGainBlock;
-
-    auto computeGains = [&]
-    {
-        g.trafoWeight = trafo.value;
-        g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
-
-        g.lowActive = lowMix.value > activityThreshold;
-        g.lowMix = lowMix.value;
-        g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (lowDriveDb.value) : lowDriveGainBlock);
-        g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (lowMakeupDb.value) : lowMakeupGainBlock);
-
-        if (grit.value > activityThreshold)
-        {
-            g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (grit.value, tDrive.value)) : gritDriveGainBlock;
-            g.gritWeight = gritWeightRamps ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value)
-                                           : gritWeightBlock;
-        }
-        else
-        {
-            g.gritDriveGain = 1.0f;
-            g.gritWeight = 0.0f;
-        }
-
-        g.gritBias = tBias.value;
-
-        g.highActive = highMix.value > activityThreshold;
-        g.highMix = highMix.value;
-        g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
-        g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
-    };
-
-    // Sample i of a block in which values ramp: the ramps' next values, the
-    // gains from them, and the coefficients every 16 samples.
-    auto advanceSample = [&] (int i)
-    {
-        for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
-                             &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
-                             &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
-            track->step();
-
-        preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
-        postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
-
-        if (filterRamps && i % coefficientUpdateInterval == 0)
-            updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                                highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
-                                tLp.value);
-
-        computeGains();
-    };
-
-    if (stereo::chainKernelAvailable)
-    {
-        // Both channels run side by side in one register; the filter states
-        // are held per block and go back to the filters after it.
-        static_assert (chainChunk == stereo::chunkLength && chainGainFields == stereo::numGainFields);
-        const auto filters = chainFiltersOf (*this);
-        const auto stereoBuffer = numChannels > 1;
-        auto* const left = channels[0];
-        auto* const right = stereoBuffer ? channels[1] : nullptr;
-        auto* const mainScratch = chainMain.data();
-        auto* const bandScratch = chainBand.data();
-        stereo::Chain chain;
-        chain.load (filters);
-
-        // The gains of the current sample in the order of GainField.
-        auto gainRow = [&]
-        {
-            return stereo::GainRow { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
-                                     g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
-                                     g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
-        };
-        auto flagsOf = [] (const SampleGains& gains)
-        {
-            return stereo::ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
-                                        gains.lowActive, gains.highActive };
-        };
-
-        if (! anyRamp)
-        {
-            // Nothing moves during the block: every gain and coefficient is the
-            // same for all its samples.
-            computeGains();
-            const auto values = gainRow();
-
-            for (int start = 0; start < numSamples; start += chainChunk)
-                chain.process (left + start, right != nullptr ? right + start : nullptr,
-                               juce::jmin (chainChunk, numSamples - start), values, flagsOf (g), resoPostDrive,
-                               mainScratch, bandScratch);
-        }
-        else
-        {
-            // Ramps: chunks that start where the coefficients may change, with
-            // every sample's gains worked out first.
-            const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
-            auto* rows = chainGains.data();
-
-            for (int start = 0; start < numSamples; start += chunk)
-            {
-                const auto n = juce::jmin (chunk, numSamples - start);
-                stereo::ChainFlags first {};
-                bool sameFlags = true;
-
-                for (int s = 0; s < n; ++s)
-                {
-                    const auto i = start + s;
-
-                    advanceSample (i);
-                    const auto values = gainRow();
-
-                    for (int f = 0; f < stereo::numGainFields; ++f)
-                        rows[f * chainChunk + s] = values[(size_t) f];
-
-                    const auto flags = flagsOf (g);
-                    sameFlags = sameFlags && (s == 0 || flags == first);
-                    first = s == 0 ? flags : first;
-                }
-
-                if (sameFlags)
-                {
-                    chain.process (left + start, right != nullptr ? right + start : nullptr, n, rows, first,
-                                   resoPostDrive, mainScratch, bandScratch);
-                    continue;
-                }
-
-                // A stage switches on or off inside the chunk: one sample at a time.
-                for (int s = 0; s < n; ++s)
-                {
-                    const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
-                    const stereo::ChainFlags flags { at (stereo::gTrafo) > activityThreshold,
-                                                     at (stereo::gGritWeight) > activityThreshold,
-                                                     at (stereo::gLowMix) > activityThreshold,
-                                                     at (stereo::gHighMix) > activityThreshold };
-                    chain.process (left + start + s, right != nullptr ? right + start + s : nullptr, 1, rows + s,
-                                   flags, resoPostDrive, mainScratch, bandScratch);
-                }
-            }
-        }
-
-        chain.store (filters, stereoBuffer);
+        for (int start = 0; start < numSamples; start += chainChunk)
+            chain.process (left + start, rightAt (start), juce::jmin (chainChunk, numSamples - start), gains,
+                           block.flags(), block.resoPostDrive, mainScratch, bandScratch);
     }
     else
     {
-        for (int i = 0; i < numSamples; ++i)
+        // Ramps: chunks that start where the coefficients may change, with
+        // every sample's gains worked out first.
+        const auto chunk = block.filterRamps ? coefficientUpdateInterval : chainChunk;
+        auto* rows = chainGains.data();
+
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            if (anyRamp)
-                advanceSample (i);
-            else
-                computeGains();
+            const auto n = juce::jmin (chunk, numSamples - start);
+            stereo::ChainFlags first {};
+            bool sameFlags = true;
 
-            const auto outputScale = postGain * postTrim;
-
-            for (size_t c = 0; c < (size_t) numChannels; ++c)
+            for (int s = 0; s < n; ++s)
             {
-                auto x = channels[c][i];
+                block.advanceSample (start + s);
+                const auto gains = block.gainRow();
 
-                if (! std::isfinite (x))
-                    x = 0.0f;
+                for (int f = 0; f < stereo::numGainFields; ++f)
+                    rows[f * chainChunk + s] = gains[(size_t) f];
 
-                x = applyTrafo (x * preGain, g.trafoWeight);
-                auto y = x + processGritBand (c, x, g);
-                y = processLowSection (c, y, g, resoPostDrive);
-                y = processHighBand (c, y, g);
-                channels[c][i] = y * outputScale;
+                const auto flags = block.flags();
+                sameFlags = sameFlags && (s == 0 || flags == first);
+                first = s == 0 ? flags : first;
+            }
+
+            if (sameFlags)
+            {
+                chain.process (left + start, rightAt (start), n, rows, first, block.resoPostDrive, mainScratch,
+                               bandScratch);
+                continue;
+            }
+
+            // A stage switches on or off inside the chunk: one sample at a time.
+            for (int s = 0; s < n; ++s)
+            {
+                const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
+                const stereo::ChainFlags flags { at (stereo::gTrafo) > activityThreshold,
+                                                 at (stereo::gGritWeight) > activityThreshold,
+                                                 at (stereo::gLowMix) > activityThreshold,
+                                                 at (stereo::gHighMix) > activityThreshold };
+                chain.process (left + start + s, rightAt (start + s), 1, rows + s, flags, block.resoPostDrive,
+                               mainScratch, bandScratch);
             }
         }
     }
 
-    if (! trafo.ramps)
-        trafoSmooth.skip (numSamples);
+    chain.store (filters, stereoBuffer);
+}
 
+void MorlithAudioProcessor::runChainPerSample (ChainBlock& block, juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto& g = block.g;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const auto a = outputGainSmooth.getCurrentValue();
-        const auto b = outputGainSmooth.skip (numSamples);
-        applyBlockRamp (buffer, numChannels, a, b);
+        if (block.anyRamp)
+            block.advanceSample (i);
+        else
+            block.computeGains();
+
+        const auto outputScale = block.postGain * postTrim;
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            auto x = channels[c][i];
+
+            if (! std::isfinite (x))
+                x = 0.0f;
+
+            x = applyTrafo (x * block.preGain, g.trafoWeight);
+            auto y = x + processGritBand (c, x, g);
+            y = processLowSection (c, y, g, block.resoPostDrive);
+            y = processHighBand (c, y, g);
+            channels[c][i] = y * outputScale;
+        }
     }
+}
+
+void MorlithAudioProcessor::applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto a = outputGainSmooth.getCurrentValue();
+    const auto b = outputGainSmooth.skip (buffer.getNumSamples());
+    applyBlockRamp (buffer, numChannels, a, b);
 }
 
 //==============================================================================
