@@ -100,6 +100,42 @@ bool inputMoved (float value, float last, float threshold) noexcept
 }
 } // namespace
 
+// clang-format off
+const std::array<MorlithAudioProcessor::SmootherRow, MorlithAudioProcessor::numSmoothers> MorlithAudioProcessor::smootherTable {{
+    // member                  target                             ramp          grit gates  coefficients
+    { &P::preGainDbSmooth,     &SmootherTargets::preDb,           rampDefault,  false,      false },
+    { &P::postGainDbSmooth,    &SmootherTargets::postDb,          rampDefault,  false,      false },
+    { &P::lowFrequencySmooth,  &SmootherTargets::lowFrequency,    rampDefault,  false,      true  },
+    { &P::resoQSmooth,         &SmootherTargets::resoQ,           rampDefault,  false,      true  },
+    { &P::resoPeakDbSmooth,    &SmootherTargets::resoPeakDb,      rampDefault,  false,      true  },
+    { &P::resoTrimDbSmooth,    &SmootherTargets::resoTrimDb,      rampDefault,  false,      false },
+    { &P::lowDriveDbSmooth,    &SmootherTargets::lowDriveDb,      rampDefault,  false,      true  },
+    { &P::lowMakeupDbSmooth,   &SmootherTargets::lowMakeupDb,     rampDefault,  false,      false },
+    { &P::lowMixSmooth,        &SmootherTargets::lowMix,          rampDefault,  false,      false },
+    { &P::gritSmooth,          &SmootherTargets::grit,            rampDefault,  false,      false },
+    { &P::tuningDriveSmooth,   &SmootherTargets::tuningDrive,     rampTuning,   true,       false },
+    { &P::tuningMixSmooth,     &SmootherTargets::tuningMix,       rampTuning,   true,       false },
+    { &P::tuningLimitSmooth,   &SmootherTargets::tuningLimit,     rampTuning,   true,       true  },
+    { &P::tuningHpRatioSmooth, &SmootherTargets::tuningHpRatio,   rampTuning,   true,       true  },
+    { &P::tuningLpRatioSmooth, &SmootherTargets::tuningLpRatio,   rampTuning,   true,       true  },
+    { &P::tuningBiasSmooth,    &SmootherTargets::tuningBias,      rampTuning,   true,       false },
+    { &P::highFrequencySmooth, &SmootherTargets::highFrequency,   rampDefault,  false,      true  },
+    { &P::highQSmooth,         &SmootherTargets::highQ,           rampDefault,  false,      true  },
+    { &P::highDriveDbSmooth,   &SmootherTargets::highDriveDb,     rampDefault,  false,      true  },
+    { &P::highMakeupDbSmooth,  &SmootherTargets::highMakeupDb,    rampDefault,  false,      false },
+    { &P::highMixSmooth,       &SmootherTargets::highMix,         rampDefault,  false,      false },
+    { &P::trafoSmooth,         &SmootherTargets::trafo,           rampTrafo,    false,      false },
+    // the block-wise stages' values
+    { &P::inputGainSmooth,     &SmootherTargets::inputGain,       rampDefault,  false,      false },
+    { &P::outputGainSmooth,    &SmootherTargets::outputGain,      rampDefault,  false,      false },
+    { &P::polaritySmooth,      &SmootherTargets::polarity,        rampPolarity, false,      false },
+    { &P::delaySamplesSmooth,  &SmootherTargets::delaySamples,    rampDefault,  false,      false },
+    { &P::globalMixSmooth,     &SmootherTargets::globalMix,       rampDefault,  false,      false },
+    { &P::limiterOnSmooth,     &SmootherTargets::limiterOn,       rampDefault,  false,      false },
+    { &P::limiterReleaseSmooth, nullptr,                          rampDefault,  false,      false },
+}};
+// clang-format on
+
 MorlithAudioProcessor::SmootherTargets MorlithAudioProcessor::computeSmootherTargets (float fs, bool caches) noexcept
 {
     auto raw = [this] (ParamIDs::LayoutIndex index) { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); };
@@ -223,41 +259,22 @@ void MorlithAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     limiterGain = { 1.0f, 1.0f };
 
-    struct Ramp { Smoother* smoother; double seconds; float value; };
-    const Ramp ramps[] {
-        { &inputGainSmooth, rampDefault, v.inputGain },       { &outputGainSmooth, rampDefault, v.outputGain },
-        { &preGainDbSmooth, rampDefault, v.preDb },           { &postGainDbSmooth, rampDefault, v.postDb },
-        { &lowFrequencySmooth, rampDefault, v.lowFrequency }, { &resoQSmooth, rampDefault, v.resoQ },
-        { &resoPeakDbSmooth, rampDefault, v.resoPeakDb },     { &resoTrimDbSmooth, rampDefault, v.resoTrimDb },
-        { &lowDriveDbSmooth, rampDefault, v.lowDriveDb },     { &lowMakeupDbSmooth, rampDefault, v.lowMakeupDb },
-        { &lowMixSmooth, rampDefault, v.lowMix },             { &gritSmooth, rampDefault, v.grit },
-        { &tuningDriveSmooth, rampTuning, v.tuningDrive },    { &tuningMixSmooth, rampTuning, v.tuningMix },
-        { &tuningLimitSmooth, rampTuning, v.tuningLimit },    { &tuningHpRatioSmooth, rampTuning, v.tuningHpRatio },
-        { &tuningLpRatioSmooth, rampTuning, v.tuningLpRatio }, { &tuningBiasSmooth, rampTuning, v.tuningBias },
-        { &highFrequencySmooth, rampDefault, v.highFrequency }, { &highQSmooth, rampDefault, v.highQ },
-        { &highDriveDbSmooth, rampDefault, v.highDriveDb },   { &highMakeupDbSmooth, rampDefault, v.highMakeupDb },
-        { &highMixSmooth, rampDefault, v.highMix },           { &trafoSmooth, rampTrafo, v.trafo },
-        { &polaritySmooth, rampPolarity, v.polarity },        { &globalMixSmooth, rampDefault, v.globalMix },
-    };
-
-    for (const auto& r : ramps)
+    for (const auto& row : smootherTable)
     {
-        r.smoother->reset (sampleRate, r.seconds);
-        r.smoother->setCurrentAndTargetValue (r.value);
-    }
+        auto& smoother = this->*row.member;
+        smoother.reset (sampleRate, row.rampSeconds);
 
-    for (auto* s : { &delaySamplesSmooth, &limiterOnSmooth, &limiterReleaseSmooth })
-        s->reset (sampleRate, rampDefault);
+        if (row.target != nullptr)
+            smoother.setCurrentAndTargetValue (v.*row.target);
+    }
 
     wetDelay.setMaximumDelayInSamples (delayCapacity + delayLineHeadroom);
     wetDelay.prepare (spec);
     wetDelay.reset();
-    delaySamplesSmooth.setCurrentAndTargetValue (v.delaySamples);
 
     limiterRelease = limiterReleaseCoefficient (v.limiterMode, fs);
     lastLimiterMode = v.limiterMode;
     lastReleaseSampleRate = fs;
-    limiterOnSmooth.setCurrentAndTargetValue (v.limiterOn);
     limiterReleaseSmooth.setCurrentAndTargetValue (limiterRelease);
 
     coefficientsInitialised = false;

@@ -307,6 +307,33 @@ private:
 
     SmootherTargets computeSmootherTargets (float sampleRate, bool caches) noexcept;
 
+    /** The values the chain steps sample by sample while they ramp, in the
+        order of the first rows of smootherTable. */
+    enum ChainValue { vPre, vPost, vLowFrequency, vResoQ, vResoPeakDb, vResoTrimDb, vLowDriveDb, vLowMakeupDb,
+                      vLowMix, vGrit, vTuningDrive, vTuningMix, vTuningLimit, vTuningHpRatio, vTuningLpRatio,
+                      vTuningBias, vHighFrequency, vHighQ, vHighDriveDb, vHighMakeupDb, vHighMix, vTrafo,
+                      numChainValues };
+
+    /** One smoothed value: the smoother, the target it follows (none for the
+        limiter's release, which follows the limiter mode), its ramp time, and
+        how the chain uses it. */
+    struct SmootherRow
+    {
+        Smoother MorlithAudioProcessor::* member;
+        float SmootherTargets::* target;
+        double rampSeconds;
+        /** Stepped per sample only while grit can be heard (the tuning values). */
+        bool gritGated;
+        /** An input of the variable coefficient sets: while it ramps, the
+            coefficients follow every coefficientUpdateInterval samples. */
+        bool shapesCoefficients;
+    };
+
+    static constexpr int numSmoothers = 29;
+    /** Every smoother: first the chain values in ChainValue order, then the
+        ones the block-wise stages ramp (DspPrepare.cpp). */
+    static const std::array<SmootherRow, numSmoothers> smootherTable;
+
     /** Rewrites the variable coefficient sets in place when their inputs
         moved; audio thread or prepareToPlay. */
     void updateCoefficients (float sampleRate, float lowFrequency, float lowDriveDb, float resoQ,

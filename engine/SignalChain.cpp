@@ -12,18 +12,15 @@ namespace
     otherwise holding its block-start value. */
 struct Track
 {
-    Track (MorlithAudioProcessor::Smoother& s, bool stepped) noexcept
-        : smoother (s), ramps (stepped), value (s.getCurrentValue()) {}
-
     void step() noexcept
     {
         if (ramps)
-            value = smoother.getNextValue();
+            value = smoother->getNextValue();
     }
 
-    MorlithAudioProcessor::Smoother& smoother;
-    const bool ramps;
-    float value;
+    MorlithAudioProcessor::Smoother* smoother = nullptr;
+    bool ramps = false;
+    float value = 0.0f;
 };
 
 /** Scales every processed channel by a gain that moves linearly from a to b over the block. */
@@ -133,9 +130,11 @@ struct MorlithAudioProcessor::ChainBlock
     const bool resoPostDrive;
     /** The tuning smoothers run per sample only while grit can be heard. */
     const bool tuningNeeded;
-    Track pre, post, lowFrequency, resoQ, resoPeakDb, resoTrimDb, lowDriveDb, lowMakeupDb, lowMix, grit;
-    Track tDrive, tMix, tLimit, tHp, tLp, tBias, highFrequency, highQ, highDriveDb, highMakeupDb, highMix, trafo;
+    std::array<Track, numChainValues> tracks;
     bool filterRamps = false, anyRamp = false;
+
+    float v (ChainValue i) const noexcept { return tracks[(size_t) i].value; }
+    bool ramps (ChainValue i) const noexcept { return tracks[(size_t) i].ramps; }
 
     // The gains from the block-start values.
     float preGainBlock = 1.0f, postGainBlock = 1.0f, trimGainBlock = 1.0f, lowDriveGainBlock = 1.0f,
@@ -150,8 +149,8 @@ struct MorlithAudioProcessor::ChainBlock
 
     void updateCoefficients() noexcept
     {
-        p.updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                              highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value, tLp.value);
+        p.updateCoefficients (fs, v (vLowFrequency), v (vLowDriveDb), v (vResoQ), v (vResoPeakDb), v (vHighFrequency),
+                              v (vHighQ), v (vHighDriveDb), v (vTuningLimit), v (vTuningHpRatio), v (vTuningLpRatio));
     }
 };
 
@@ -160,76 +159,58 @@ MorlithAudioProcessor::ChainBlock::ChainBlock (MorlithAudioProcessor& processor,
       fs (sampleRate),
       resoPostDrive (p.bassResoPostDrive.load (std::memory_order_relaxed)),
       tuningNeeded (p.gritSmooth.isSmoothing() || p.gritSmooth.getCurrentValue() > activityThreshold
-                    || p.gritSmooth.getTargetValue() > activityThreshold),
-      pre (p.preGainDbSmooth, p.preGainDbSmooth.isSmoothing()),
-      post (p.postGainDbSmooth, p.postGainDbSmooth.isSmoothing()),
-      lowFrequency (p.lowFrequencySmooth, p.lowFrequencySmooth.isSmoothing()),
-      resoQ (p.resoQSmooth, p.resoQSmooth.isSmoothing()),
-      resoPeakDb (p.resoPeakDbSmooth, p.resoPeakDbSmooth.isSmoothing()),
-      resoTrimDb (p.resoTrimDbSmooth, p.resoTrimDbSmooth.isSmoothing()),
-      lowDriveDb (p.lowDriveDbSmooth, p.lowDriveDbSmooth.isSmoothing()),
-      lowMakeupDb (p.lowMakeupDbSmooth, p.lowMakeupDbSmooth.isSmoothing()),
-      lowMix (p.lowMixSmooth, p.lowMixSmooth.isSmoothing()),
-      grit (p.gritSmooth, p.gritSmooth.isSmoothing()),
-      tDrive (p.tuningDriveSmooth, tuningNeeded && p.tuningDriveSmooth.isSmoothing()),
-      tMix (p.tuningMixSmooth, tuningNeeded && p.tuningMixSmooth.isSmoothing()),
-      tLimit (p.tuningLimitSmooth, tuningNeeded && p.tuningLimitSmooth.isSmoothing()),
-      tHp (p.tuningHpRatioSmooth, tuningNeeded && p.tuningHpRatioSmooth.isSmoothing()),
-      tLp (p.tuningLpRatioSmooth, tuningNeeded && p.tuningLpRatioSmooth.isSmoothing()),
-      tBias (p.tuningBiasSmooth, tuningNeeded && p.tuningBiasSmooth.isSmoothing()),
-      highFrequency (p.highFrequencySmooth, p.highFrequencySmooth.isSmoothing()),
-      highQ (p.highQSmooth, p.highQSmooth.isSmoothing()),
-      highDriveDb (p.highDriveDbSmooth, p.highDriveDbSmooth.isSmoothing()),
-      highMakeupDb (p.highMakeupDbSmooth, p.highMakeupDbSmooth.isSmoothing()),
-      highMix (p.highMixSmooth, p.highMixSmooth.isSmoothing()),
-      trafo (p.trafoSmooth, p.trafoSmooth.isSmoothing())
+                    || p.gritSmooth.getTargetValue() > activityThreshold)
 {
-    filterRamps = p.lowFrequencySmooth.isSmoothing() || p.lowDriveDbSmooth.isSmoothing()
-               || p.resoQSmooth.isSmoothing() || p.resoPeakDbSmooth.isSmoothing()
-               || p.highFrequencySmooth.isSmoothing() || p.highQSmooth.isSmoothing()
-               || p.highDriveDbSmooth.isSmoothing() || p.tuningLimitSmooth.isSmoothing()
-               || p.tuningHpRatioSmooth.isSmoothing() || p.tuningLpRatioSmooth.isSmoothing();
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& row = smootherTable[i];
+        auto& smoother = p.*row.member;
+        const auto smoothing = smoother.isSmoothing();
+        tracks[i] = { &smoother, smoothing && (tuningNeeded || ! row.gritGated), smoother.getCurrentValue() };
+        filterRamps = filterRamps || (row.shapesCoefficients && smoothing);
+        anyRamp = anyRamp || tracks[i].ramps;
+    }
+
+    // A tuning value that shapes the coefficients ramps them even while grit
+    // is quiet and the value itself is not stepped.
+    anyRamp = anyRamp || filterRamps;
 
     if (! tuningNeeded)
-        for (auto* s : { &p.tuningDriveSmooth, &p.tuningMixSmooth, &p.tuningLimitSmooth,
-                         &p.tuningHpRatioSmooth, &p.tuningLpRatioSmooth, &p.tuningBiasSmooth })
-            s->skip (numSamples);
+        for (const auto& row : smootherTable)
+            if (row.gritGated)
+                (p.*row.member).skip (numSamples);
 
-    anyRamp = filterRamps || pre.ramps || post.ramps || resoTrimDb.ramps || lowMakeupDb.ramps
-           || lowMix.ramps || grit.ramps || tDrive.ramps || tMix.ramps || tBias.ramps
-           || highMakeupDb.ramps || highMix.ramps || trafo.ramps;
+    preGainBlock = p.preGainCache.get (v (vPre), decibelsToGain);
+    postGainBlock = p.postGainCache.get (v (vPost), decibelsToGain);
+    trimGainBlock = p.resoTrimGainCache.get (v (vResoTrimDb), decibelsToGain);
 
-    preGainBlock = p.preGainCache.get (pre.value, decibelsToGain);
-    postGainBlock = p.postGainCache.get (post.value, decibelsToGain);
-    trimGainBlock = p.resoTrimGainCache.get (resoTrimDb.value, decibelsToGain);
-
-    if (lowMix.value > activityThreshold)
+    if (v (vLowMix) > activityThreshold)
     {
-        lowDriveGainBlock = p.lowDriveGainCache.get (lowDriveDb.value, decibelsToGain);
-        lowMakeupGainBlock = p.lowMakeupGainCache.get (lowMakeupDb.value, decibelsToGain);
+        lowDriveGainBlock = p.lowDriveGainCache.get (v (vLowDriveDb), decibelsToGain);
+        lowMakeupGainBlock = p.lowMakeupGainCache.get (v (vLowMakeupDb), decibelsToGain);
     }
 
-    if (grit.value > activityThreshold)
+    if (v (vGrit) > activityThreshold)
     {
-        gritDriveGainBlock = p.gritDriveGainCache.get (gritDriveCurveDb (grit.value, tDrive.value), decibelsToGain);
-        gritWeightBlock = gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value);
+        gritDriveGainBlock = p.gritDriveGainCache.get (gritDriveCurveDb (v (vGrit), v (vTuningDrive)), decibelsToGain);
+        gritWeightBlock = gritWeightFor (v (vGrit), v (vTuningMix), v (vLowFrequency), v (vTuningLimit));
     }
 
-    if (highMix.value > activityThreshold)
+    if (v (vHighMix) > activityThreshold)
     {
-        highDriveGainBlock = p.highDriveGainCache.get (highDriveDb.value, decibelsToGain);
-        highMakeupGainBlock = p.highMakeupGainCache.get (highMakeupDb.value, decibelsToGain);
+        highDriveGainBlock = p.highDriveGainCache.get (v (vHighDriveDb), decibelsToGain);
+        highMakeupGainBlock = p.highMakeupGainCache.get (v (vHighMakeupDb), decibelsToGain);
     }
 
     if (! filterRamps)
         updateCoefficients();
 
-    lowDriveGainRamps = lowDriveDb.ramps || lowMix.ramps;
-    lowMakeupGainRamps = lowMakeupDb.ramps || lowMix.ramps;
-    gritDriveRamps = grit.ramps || tDrive.ramps;
-    gritWeightRamps = grit.ramps || tMix.ramps || lowFrequency.ramps || tLimit.ramps;
-    highDriveGainRamps = highDriveDb.ramps || highMix.ramps;
-    highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
+    lowDriveGainRamps = ramps (vLowDriveDb) || ramps (vLowMix);
+    lowMakeupGainRamps = ramps (vLowMakeupDb) || ramps (vLowMix);
+    gritDriveRamps = ramps (vGrit) || ramps (vTuningDrive);
+    gritWeightRamps = ramps (vGrit) || ramps (vTuningMix) || ramps (vLowFrequency) || ramps (vTuningLimit);
+    highDriveGainRamps = ramps (vHighDriveDb) || ramps (vHighMix);
+    highMakeupGainRamps = ramps (vHighMakeupDb) || ramps (vHighMix);
 
     preGain = preGainBlock;
     postGain = postGainBlock;
@@ -237,18 +218,18 @@ MorlithAudioProcessor::ChainBlock::ChainBlock (MorlithAudioProcessor& processor,
 
 void MorlithAudioProcessor::ChainBlock::computeGains() noexcept
 {
-    g.trafoWeight = trafo.value;
-    g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
+    g.trafoWeight = v (vTrafo);
+    g.resoTrimGain = ramps (vResoTrimDb) ? decibelsToGain (v (vResoTrimDb)) : trimGainBlock;
 
-    g.lowActive = lowMix.value > activityThreshold;
-    g.lowMix = lowMix.value;
-    g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (lowDriveDb.value) : lowDriveGainBlock);
-    g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (lowMakeupDb.value) : lowMakeupGainBlock);
+    g.lowActive = v (vLowMix) > activityThreshold;
+    g.lowMix = v (vLowMix);
+    g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (v (vLowDriveDb)) : lowDriveGainBlock);
+    g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (v (vLowMakeupDb)) : lowMakeupGainBlock);
 
-    if (grit.value > activityThreshold)
+    if (v (vGrit) > activityThreshold)
     {
-        g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (grit.value, tDrive.value)) : gritDriveGainBlock;
-        g.gritWeight = gritWeightRamps ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value)
+        g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (v (vGrit), v (vTuningDrive))) : gritDriveGainBlock;
+        g.gritWeight = gritWeightRamps ? gritWeightFor (v (vGrit), v (vTuningMix), v (vLowFrequency), v (vTuningLimit))
                                        : gritWeightBlock;
     }
     else
@@ -257,23 +238,21 @@ void MorlithAudioProcessor::ChainBlock::computeGains() noexcept
         g.gritWeight = 0.0f;
     }
 
-    g.gritBias = tBias.value;
+    g.gritBias = v (vTuningBias);
 
-    g.highActive = highMix.value > activityThreshold;
-    g.highMix = highMix.value;
-    g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
-    g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
+    g.highActive = v (vHighMix) > activityThreshold;
+    g.highMix = v (vHighMix);
+    g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (v (vHighDriveDb)) : highDriveGainBlock);
+    g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (v (vHighMakeupDb)) : highMakeupGainBlock);
 }
 
 void MorlithAudioProcessor::ChainBlock::advanceSample (int i) noexcept
 {
-    for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
-                         &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
-                         &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
-        track->step();
+    for (auto& track : tracks)
+        track.step();
 
-    preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
-    postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
+    preGain = ramps (vPre) ? decibelsToGain (v (vPre)) : preGainBlock;
+    postGain = ramps (vPost) ? decibelsToGain (v (vPost)) : postGainBlock;
 
     if (filterRamps && i % coefficientUpdateInterval == 0)
         updateCoefficients();
@@ -294,7 +273,7 @@ stereo::ChainFlags MorlithAudioProcessor::ChainBlock::flags() const noexcept
 
 void MorlithAudioProcessor::ChainBlock::finish (int numSamples) noexcept
 {
-    if (! trafo.ramps)
+    if (! ramps (vTrafo))
         p.trafoSmooth.skip (numSamples);
 }
 
@@ -322,34 +301,9 @@ void MorlithAudioProcessor::setBlockTargets (float fs) noexcept
 {
     const auto t = computeSmootherTargets (fs, true);
 
-    inputGainSmooth.setTargetValue (t.inputGain);
-    outputGainSmooth.setTargetValue (t.outputGain);
-    preGainDbSmooth.setTargetValue (t.preDb);
-    postGainDbSmooth.setTargetValue (t.postDb);
-    lowFrequencySmooth.setTargetValue (t.lowFrequency);
-    resoQSmooth.setTargetValue (t.resoQ);
-    resoPeakDbSmooth.setTargetValue (t.resoPeakDb);
-    resoTrimDbSmooth.setTargetValue (t.resoTrimDb);
-    lowDriveDbSmooth.setTargetValue (t.lowDriveDb);
-    lowMakeupDbSmooth.setTargetValue (t.lowMakeupDb);
-    lowMixSmooth.setTargetValue (t.lowMix);
-    gritSmooth.setTargetValue (t.grit);
-    tuningDriveSmooth.setTargetValue (t.tuningDrive);
-    tuningMixSmooth.setTargetValue (t.tuningMix);
-    tuningLimitSmooth.setTargetValue (t.tuningLimit);
-    tuningHpRatioSmooth.setTargetValue (t.tuningHpRatio);
-    tuningLpRatioSmooth.setTargetValue (t.tuningLpRatio);
-    tuningBiasSmooth.setTargetValue (t.tuningBias);
-    highFrequencySmooth.setTargetValue (t.highFrequency);
-    highQSmooth.setTargetValue (t.highQ);
-    highDriveDbSmooth.setTargetValue (t.highDriveDb);
-    highMakeupDbSmooth.setTargetValue (t.highMakeupDb);
-    highMixSmooth.setTargetValue (t.highMix);
-    trafoSmooth.setTargetValue (t.trafo);
-    polaritySmooth.setTargetValue (t.polarity);
-    delaySamplesSmooth.setTargetValue (t.delaySamples);
-    globalMixSmooth.setTargetValue (t.globalMix);
-    limiterOnSmooth.setTargetValue (t.limiterOn);
+    for (const auto& row : smootherTable)
+        if (row.target != nullptr)
+            (this->*row.member).setTargetValue (t.*row.target);
 
     if (t.limiterMode != lastLimiterMode || std::abs (fs - lastReleaseSampleRate) > 0.5f)
     {
