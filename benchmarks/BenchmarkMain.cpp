@@ -13,7 +13,8 @@ int main (int argc, char** argv)
 
     if (argc == 2 && juce::String (argv[1]).startsWith (renderFlag))
     {
-        const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]).substring (renderFlag.length()));
+        const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (
+            juce::String (argv[1]).substring (renderFlag.length()));
         return dir.createDirectory() && renderProcessorCases (dir) ? 0 : 1;
     }
 

@@ -34,7 +34,10 @@ void setFilterValues (MorlithAudioProcessor& p, bool second)
     and the parameter moves before each block. */
 struct ProcessorCase
 {
-    ProcessorCase (Case k, int block, double rate) : kind (k), blockSize (block), sampleRate (rate)
+    ProcessorCase (Case k, int block, double rate)
+        : kind (k)
+        , blockSize (block)
+        , sampleRate (rate)
     {
         if (kind == everyStage)
         {
@@ -60,7 +63,8 @@ struct ProcessorCase
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
-                input.setSample (c, i, 0.5f * std::sin (0.01f * (float) i + (float) c) + 0.2f * (random.nextFloat() - 0.5f));
+                input.setSample (c, i,
+                                 0.5f * std::sin (0.01f * (float) i + (float) c) + 0.2f * (random.nextFloat() - 0.5f));
     }
 
     void processNextBlock()
@@ -139,8 +143,9 @@ bool renderProcessorCases (const juce::File& dir)
     for (const auto& args : caseArguments())
     {
         ProcessorCase run ((Case) args[0], (int) args[1], (double) args[2]);
-        juce::FileOutputStream out (dir.getChildFile ("processBlocks-" + juce::String (args[0]) + "-" + juce::String (args[1])
-                                                      + "-" + juce::String (args[2]) + ".f32"));
+        juce::FileOutputStream out (dir.getChildFile ("processBlocks-" + juce::String (args[0]) + "-"
+                                                      + juce::String (args[1]) + "-" + juce::String (args[2])
+                                                      + ".f32"));
         out.setPosition (0);
         out.truncate();
 

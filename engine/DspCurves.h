@@ -27,12 +27,14 @@ struct SettingRange
 
 /** The six tuning settings: grit drive and grit mix in percent, the grit
     limit in Hz, the grit high-pass and low-pass as ratios to it, the grit bias. */
+// clang-format off
 inline constexpr SettingRange tuningDriveRange   { 0.0f, 400.0f };
 inline constexpr SettingRange tuningMixRange     { 0.0f, 400.0f };
 inline constexpr SettingRange tuningLimitRange   { 10.0f, 500.0f };
 inline constexpr SettingRange tuningHpRatioRange { 0.5f, 2.0f };
 inline constexpr SettingRange tuningLpRatioRange { 3.0f, 10.0f };
 inline constexpr SettingRange tuningBiasRange    { 0.0f, 0.5f };
+// clang-format on
 /** Grit drive and grit mix as the chain uses them: percent / 100. */
 inline constexpr SettingRange tuningScaleRange { tuningDriveRange.lowest / 100.0f, tuningDriveRange.highest / 100.0f };
 static_assert (tuningMixRange.lowest == tuningDriveRange.lowest && tuningMixRange.highest == tuningDriveRange.highest);

@@ -26,7 +26,13 @@ float variableFrequency (float value, float lowest, float sampleRate) noexcept
     return value < lowest ? lowest : juce::jmin (value, 0.45f * sampleRate);
 }
 
-enum class Design { bandPass, highPass, lowPass, peak };
+enum class Design
+{
+    bandPass,
+    highPass,
+    lowPass,
+    peak
+};
 
 /** How one variable coefficient set is designed. */
 struct VariableDesign
@@ -38,8 +44,8 @@ struct VariableDesign
 /** What the variable coefficient sets are designed from. */
 struct DesignInputs
 {
-    float sampleRate, lowFrequency, lowDriveDb, resoQ, resoPeakDb, highFrequency, highQ,
-          tuningLimit, tuningHpRatio, tuningLpRatio;
+    float sampleRate, lowFrequency, lowDriveDb, resoQ, resoPeakDb, highFrequency, highQ, tuningLimit, tuningHpRatio,
+        tuningLpRatio;
 };
 
 using VariableDesigns = std::array<VariableDesign, MorlithAudioProcessor::numVariableSets>;
@@ -53,8 +59,10 @@ VariableDesigns variableDesigns (const DesignInputs& in) noexcept
     const auto lowBandFrequency = variableFrequency (in.lowFrequency, 10.0f, fs);
     const auto highBandFrequency = variableFrequency (in.highFrequency, 20.0f, fs);
     const auto gritBase = juce::jmin (in.tuningLimit, in.lowFrequency, 0.25f * fs);
-    const auto gritHighFrequency = variableFrequency (tuningHpRatioRange.clamp (in.tuningHpRatio) * gritBase, 30.0f, fs);
-    const auto gritLowFrequency = variableFrequency (tuningLpRatioRange.clamp (in.tuningLpRatio) * gritBase, 140.0f, fs);
+    const auto gritHighFrequency =
+        variableFrequency (tuningHpRatioRange.clamp (in.tuningHpRatio) * gritBase, 30.0f, fs);
+    const auto gritLowFrequency =
+        variableFrequency (tuningLpRatioRange.clamp (in.tuningLpRatio) * gritBase, 140.0f, fs);
     const auto peakGain = in.resoPeakDb < 0.0f ? 1.0f : std::pow (10.0f, clampTo (in.resoPeakDb, 0.0f, 6.0f) / 20.0f);
 
     // clang-format off
@@ -73,6 +81,7 @@ VariableDesigns variableDesigns (const DesignInputs& in) noexcept
 /** A variable set's raw coefficients at the sample rate sr. */
 std::array<float, 6> designed (double sr, const VariableDesign& d) noexcept
 {
+    // clang-format off
     switch (d.design)
     {
         case Design::bandPass: return ArrayCoefficients::makeBandPass (sr, d.frequency, d.q);
@@ -80,6 +89,7 @@ std::array<float, 6> designed (double sr, const VariableDesign& d) noexcept
         case Design::lowPass:  return ArrayCoefficients::makeLowPass (sr, d.frequency, d.q);
         case Design::peak:     break;
     }
+    // clang-format on
 
     return ArrayCoefficients::makePeakFilter (sr, d.frequency, d.q, d.gain);
 }
@@ -87,7 +97,8 @@ std::array<float, 6> designed (double sr, const VariableDesign& d) noexcept
 /** The variable coefficient sets, in the order of VariableSet. */
 using P = MorlithAudioProcessor;
 constexpr std::array<P::CoefficientSet P::*, P::numVariableSets> variableSetMembers {
-    &P::lowBandPass, &P::highBandPass, &P::resoHighPass, &P::resoPeak, &P::gritBandPass, &P::gritHighPass, &P::gritLowPass
+    &P::lowBandPass,  &P::highBandPass, &P::resoHighPass, &P::resoPeak,
+    &P::gritBandPass, &P::gritHighPass, &P::gritLowPass
 };
 
 /** An input moved: either value non-finite, or they differ by more than the threshold. */

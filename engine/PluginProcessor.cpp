@@ -139,6 +139,7 @@ void MorlithAudioProcessor::setResoPostDrive (bool postDrive)
     requestRefresh();
 }
 
+// clang-format off
 float MorlithAudioProcessor::getTuningDrive() const   { return tuningDrive.load (std::memory_order_relaxed); }
 float MorlithAudioProcessor::getTuningMix() const     { return tuningMix.load (std::memory_order_relaxed); }
 float MorlithAudioProcessor::getTuningLimit() const   { return tuningLimit.load (std::memory_order_relaxed); }
@@ -152,6 +153,7 @@ void MorlithAudioProcessor::setTuningLimit (float value)   { storeFiniteClamped 
 void MorlithAudioProcessor::setTuningHpRatio (float value) { storeFiniteClamped (tuningHpRatio, value, morlith::dsp::tuningHpRatioRange); }
 void MorlithAudioProcessor::setTuningLpRatio (float value) { storeFiniteClamped (tuningLpRatio, value, morlith::dsp::tuningLpRatioRange); }
 void MorlithAudioProcessor::setTuningBias (float value)    { storeFiniteClamped (tuningBias, value, morlith::dsp::tuningBiasRange); }
+// clang-format on
 
 float MorlithAudioProcessor::getOutputLevelDb (int channel) const
 {

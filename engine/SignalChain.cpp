@@ -48,7 +48,7 @@ void applyBlockRamp (juce::AudioBuffer<float>& buffer, int numChannels, float a,
 float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float limit) noexcept
 {
     return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
-         * (tuningScaleRange.clamp (tuningMixScale) * 1.1f);
+           * (tuningScaleRange.clamp (tuningMixScale) * 1.1f);
 }
 
 /** The chain's 16 filter pairs in the stereo kernel's order (StageOffset). */
@@ -154,11 +154,12 @@ struct MorlithAudioProcessor::ChainBlock
     }
 };
 
-MorlithAudioProcessor::ChainBlock::ChainBlock (MorlithAudioProcessor& processor, float sampleRate, int numSamples) noexcept
-    : p (processor),
-      fs (sampleRate),
-      resoPostDrive (p.bassResoPostDrive.load (std::memory_order_relaxed)),
-      tuningNeeded (p.gritSmooth.isSmoothing() || p.gritSmooth.getCurrentValue() > activityThreshold
+MorlithAudioProcessor::ChainBlock::ChainBlock (MorlithAudioProcessor& processor, float sampleRate,
+                                               int numSamples) noexcept
+    : p (processor)
+    , fs (sampleRate)
+    , resoPostDrive (p.bassResoPostDrive.load (std::memory_order_relaxed))
+    , tuningNeeded (p.gritSmooth.isSmoothing() || p.gritSmooth.getCurrentValue() > activityThreshold
                     || p.gritSmooth.getTargetValue() > activityThreshold)
 {
     for (size_t i = 0; i < tracks.size(); ++i)
@@ -224,11 +225,13 @@ void MorlithAudioProcessor::ChainBlock::computeGains() noexcept
     g.lowActive = v (vLowMix) > activityThreshold;
     g.lowMix = v (vLowMix);
     g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (v (vLowDriveDb)) : lowDriveGainBlock);
-    g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (v (vLowMakeupDb)) : lowMakeupGainBlock);
+    g.lowMakeupGain =
+        ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (v (vLowMakeupDb)) : lowMakeupGainBlock);
 
     if (v (vGrit) > activityThreshold)
     {
-        g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (v (vGrit), v (vTuningDrive))) : gritDriveGainBlock;
+        g.gritDriveGain =
+            gritDriveRamps ? decibelsToGain (gritDriveCurveDb (v (vGrit), v (vTuningDrive))) : gritDriveGainBlock;
         g.gritWeight = gritWeightRamps ? gritWeightFor (v (vGrit), v (vTuningMix), v (vLowFrequency), v (vTuningLimit))
                                        : gritWeightBlock;
     }
@@ -242,8 +245,10 @@ void MorlithAudioProcessor::ChainBlock::computeGains() noexcept
 
     g.highActive = v (vHighMix) > activityThreshold;
     g.highMix = v (vHighMix);
-    g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (v (vHighDriveDb)) : highDriveGainBlock);
-    g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (v (vHighMakeupDb)) : highMakeupGainBlock);
+    g.highDriveGain =
+        ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (v (vHighDriveDb)) : highDriveGainBlock);
+    g.highMakeupGain =
+        ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (v (vHighMakeupDb)) : highMakeupGainBlock);
 }
 
 void MorlithAudioProcessor::ChainBlock::advanceSample (int i) noexcept
@@ -262,6 +267,7 @@ void MorlithAudioProcessor::ChainBlock::advanceSample (int i) noexcept
 
 stereo::GainRow MorlithAudioProcessor::ChainBlock::gainRow() const noexcept
 {
+    // In the order of GainField.
     return { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight, g.resoTrimGain, g.lowDriveGain,
              g.lowMakeupGain, g.lowMix, g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
 }
@@ -324,7 +330,8 @@ void MorlithAudioProcessor::captureDryAndApplyInputGain (juce::AudioBuffer<float
     applyBlockRamp (buffer, numChannels, a, b);
 }
 
-void MorlithAudioProcessor::runChainKernel (ChainBlock& block, juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+void MorlithAudioProcessor::runChainKernel (ChainBlock& block, juce::AudioBuffer<float>& buffer,
+                                            int numChannels) noexcept
 {
     // Both channels run side by side in one register; the filter states are
     // held for the block and go back to the filters after it.
@@ -401,7 +408,8 @@ void MorlithAudioProcessor::runChainKernel (ChainBlock& block, juce::AudioBuffer
     chain.store (filters, stereoBuffer);
 }
 
-void MorlithAudioProcessor::runChainPerSample (ChainBlock& block, juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+void MorlithAudioProcessor::runChainPerSample (ChainBlock& block, juce::AudioBuffer<float>& buffer,
+                                               int numChannels) noexcept
 {
     auto* const* channels = buffer.getArrayOfWritePointers();
     const auto& g = block.g;

@@ -19,6 +19,7 @@ inline constexpr bool chainKernelAvailable = MORLITH_STEREO_KERNEL != 0;
 inline constexpr int chunkLength = 256;
 
 /** Where each section's filters sit in the chain's list of 16 filter pairs. */
+// clang-format off
 enum StageOffset
 {
     lowDriveStages = 0, // the LOW drive band's five
@@ -27,11 +28,14 @@ enum StageOffset
     gritStages = 12,    // the grit band's four
     numStages = 16
 };
+// clang-format on
 
 /** The gains a pass takes, one per field: for the whole block, or one row
     of chunkLength values per field for a chunk in which values ramp. */
+// clang-format off
 enum GainField { gPre, gTrafo, gGritGain, gBias, gGritWeight, gTrim, gLowDrive, gLowMakeup, gLowMix,
                  gHighDrive, gHighMakeup, gHighMix, gOut, numGainFields };
+// clang-format on
 
 using GainRow = std::array<float, numGainFields>;
 
@@ -39,7 +43,10 @@ using GainRow = std::array<float, numGainFields>;
 struct ChainFlags
 {
     bool trafo, grit, low, high;
-    bool operator== (const ChainFlags& o) const noexcept { return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high; }
+    bool operator== (const ChainFlags& o) const noexcept
+    {
+        return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high;
+    }
 };
 
 using FilterPair = std::array<BiquadStage, 2>;
@@ -61,11 +68,11 @@ public:
     void store (const ChainFilters&, bool stereo) const noexcept;
 
     /** With the same gains for every sample. */
-    void process (float* l, float* r, int n, const GainRow& gains, ChainFlags, bool resoPostDrive,
-                  float* main, float* band) noexcept;
+    void process (float* l, float* r, int n, const GainRow& gains, ChainFlags, bool resoPostDrive, float* main,
+                  float* band) noexcept;
     /** With each sample's gains: numGainFields rows of chunkLength values. */
-    void process (float* l, float* r, int n, const float* rows, ChainFlags, bool resoPostDrive,
-                  float* main, float* band) noexcept;
+    void process (float* l, float* r, int n, const float* rows, ChainFlags, bool resoPostDrive, float* main,
+                  float* band) noexcept;
 
 private:
 #if MORLITH_STEREO_KERNEL

@@ -14,11 +14,11 @@ namespace
 juce::File bundle()
 {
     const auto named = morlith::vst3host::fileFromEnvironment ("MORLITH_VST3_MODULE");
-   #ifdef MORLITH_VST3_BUNDLE
+#ifdef MORLITH_VST3_BUNDLE
     return named != juce::File() ? named : juce::File (MORLITH_VST3_BUNDLE);
-   #else
+#else
     return named;
-   #endif
+#endif
 }
 
 /** The loaded instance's IComponent, which the wrapper also gives IUnitInfo. */
