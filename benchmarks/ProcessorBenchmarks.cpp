@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -41,14 +42,14 @@ struct ProcessorCase
     {
         if (kind == everyStage)
         {
-            setRaw (processor, iKem, 70.0f);
-            setRaw (processor, iClipMode, 2.0f);
-            setRaw (processor, iMsDelayForPhase, 3.0f);
-            setRaw (processor, iWetPolarity, 1.0f);
-            setRaw (processor, iTrafoOn, 1.0f);
-            setRaw (processor, iBassAmplitude, 50.0f);
-            setRaw (processor, iBassDrive, 60.0f);
-            setRaw (processor, iMainDriveSaturation, 50.0f);
+            const std::pair<LayoutIndex, float> values[] {
+                { iKem, 70.0f },    { iClipMode, 2.0f },      { iMsDelayForPhase, 3.0f }, { iWetPolarity, 1.0f },
+                { iTrafoOn, 1.0f }, { iBassAmplitude, 50.0f }, { iBassDrive, 60.0f },    { iMainDriveSaturation, 50.0f },
+            };
+
+            for (const auto& [index, value] : values)
+                setRaw (processor, index, value);
+
             processor.setV3Enabled (true);
         }
         else if (kind == everyFilterRamping)
