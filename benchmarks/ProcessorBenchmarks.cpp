@@ -2,6 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 using namespace ParamIDs;
@@ -28,48 +31,44 @@ void setFilterValues (MorlithAudioProcessor& p, bool second)
     p.setTuningLpRatio (second ? 9.0f : 4.0f);
 }
 
-/** One stereo block after another through the processor; the range arguments
-    are the case, the block size and the sample rate. Reports the time per
-    sample and channel and the real-time factor (audio time / CPU time). */
-void processBlocks (benchmark::State& state)
+/** One benchmark case: the processor set up and prepared, its input block,
+    and the parameter moves before each block. */
+struct ProcessorCase
 {
-    const auto kind = (Case) state.range (0);
-    const auto blockSize = (int) state.range (1);
-    const auto sampleRate = (double) state.range (2);
-
-    MorlithAudioProcessor processor;
-
-    if (kind == everyStage)
+    ProcessorCase (Case k, int block, double rate)
+        : kind (k)
+        , blockSize (block)
+        , sampleRate (rate)
     {
-        setRaw (processor, iKem, 70.0f);
-        setRaw (processor, iClipMode, 2.0f);
-        setRaw (processor, iMsDelayForPhase, 3.0f);
-        setRaw (processor, iWetPolarity, 1.0f);
-        setRaw (processor, iTrafoOn, 1.0f);
-        setRaw (processor, iBassAmplitude, 50.0f);
-        setRaw (processor, iBassDrive, 60.0f);
-        setRaw (processor, iMainDriveSaturation, 50.0f);
-        processor.setV3Enabled (true);
+        if (kind == everyStage)
+        {
+            const std::pair<LayoutIndex, float> values[] {
+                { iKem, 70.0f },    { iClipMode, 2.0f },      { iMsDelayForPhase, 3.0f }, { iWetPolarity, 1.0f },
+                { iTrafoOn, 1.0f }, { iBassAmplitude, 50.0f }, { iBassDrive, 60.0f },    { iMainDriveSaturation, 50.0f },
+            };
+
+            for (const auto& [index, value] : values)
+                setRaw (processor, index, value);
+
+            processor.setV3Enabled (true);
+        }
+        else if (kind == everyFilterRamping)
+        {
+            setRaw (processor, iKem, 50.0f);
+        }
+
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::Random random (1);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i,
+                                 0.5f * std::sin (0.01f * (float) i + (float) c) + 0.2f * (random.nextFloat() - 0.5f));
     }
-    else if (kind == everyFilterRamping)
-    {
-        setRaw (processor, iKem, 50.0f);
-    }
 
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, 0.5f * std::sin (0.01f * (float) i + (float) c) + 0.2f * (random.nextFloat() - 0.5f));
-
-    juce::MidiBuffer midi;
-    bool second = false;
-
-    for (auto _ : state)
+    void processNextBlock()
     {
         if (kind == everyFilterRamping)
             setFilterValues (processor, second = ! second);
@@ -78,11 +77,33 @@ void processBlocks (benchmark::State& state)
             buffer.copyFrom (c, 0, input, c, 0, blockSize);
 
         processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const Case kind;
+    const int blockSize;
+    const double sampleRate;
+    MorlithAudioProcessor processor;
+    juce::AudioBuffer<float> input { 2, blockSize }, buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    bool second = false;
+};
+
+/** One stereo block after another through the processor; the range arguments
+    are the case, the block size and the sample rate. Reports the time per
+    sample and channel and the real-time factor (audio time / CPU time). */
+void processBlocks (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (2);
+    ProcessorCase run ((Case) state.range (0), (int) state.range (1), sampleRate);
+
+    for (auto _ : state)
+    {
+        run.processNextBlock();
+        benchmark::DoNotOptimize (run.buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
-    const auto samples = (double) state.iterations() * blockSize;
+    const auto samples = (double) state.iterations() * run.blockSize;
     // An inverted rate prints with a unit of seconds; scaled by 1e-9 it reads
     // as nanoseconds per sample and channel. The real-time factor is audio
     // time over processing time.
@@ -91,18 +112,55 @@ void processBlocks (benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
 }
 
-void cases (benchmark::internal::Benchmark* b)
+std::vector<std::vector<int64_t>> caseArguments()
 {
-    b->ArgNames ({ "case", "block", "rate" });
+    std::vector<std::vector<int64_t>> list;
 
     for (int kind : { defaults, everyStage, everyFilterRamping })
     {
         for (int block : { 32, 512, 4096 })
-            b->Args ({ kind, block, 48000 });
+            list.push_back ({ kind, block, 48000 });
 
-        b->Args ({ kind, 512, 96000 });
+        list.push_back ({ kind, 512, 96000 });
     }
+
+    return list;
+}
+
+void cases (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "case", "block", "rate" });
+
+    for (const auto& args : caseArguments())
+        b->Args (args);
 }
 } // namespace
+
+/** Writes the output of every processBlocks case over its first two seconds
+    of audio as raw floats, block after block and channel after channel, to
+    <dir>/processBlocks-<case>-<block>-<rate>.f32. */
+bool renderProcessorCases (const juce::File& dir)
+{
+    for (const auto& args : caseArguments())
+    {
+        ProcessorCase run ((Case) args[0], (int) args[1], (double) args[2]);
+        juce::FileOutputStream out (dir.getChildFile ("processBlocks-" + juce::String (args[0]) + "-"
+                                                      + juce::String (args[1]) + "-" + juce::String (args[2])
+                                                      + ".f32"));
+        out.setPosition (0);
+        out.truncate();
+
+        for (int done = 0; done < 2 * (int) args[2]; done += run.blockSize)
+        {
+            run.processNextBlock();
+
+            for (int c = 0; c < 2; ++c)
+                if (! out.write (run.buffer.getReadPointer (c), sizeof (float) * (size_t) run.blockSize))
+                    return false;
+        }
+    }
+
+    return true;
+}
 
 BENCHMARK (processBlocks)->Apply (cases);

@@ -6,10 +6,7 @@ namespace
 {
 juce::uint32 nowMs() noexcept { return juce::Time::getMillisecondCounter(); }
 
-float clampUnit (float value) noexcept
-{
-    return ! (value > 0.0f) ? 0.0f : juce::jmin (value, 1.0f);
-}
+using ParamIDs::clampUnit;
 
 /** How a tracked parameter is quantised for comparison. */
 enum class Precision { tenThousandthsOfPercent, hundredthsRounded, wholeUnits, hundredths };

@@ -56,7 +56,7 @@ float highWidthToQ (float w) noexcept
 float gritDriveCurveDb (float grit, float driveScale) noexcept
 {
     const auto c = clampTo (grit, 0.0f, 1.0f);
-    const auto d = clampTo (driveScale, 0.0f, 4.0f);
+    const auto d = tuningScaleRange.clamp (driveScale);
 
     if (c <= 0.5f)
         return 2.0f * c * 9.0f * d;

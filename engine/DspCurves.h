@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TanhPolynomial.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -14,6 +16,28 @@ namespace morlith::dsp
 {
 /** lo when x is below lo, else min (x, hi). */
 inline float clampTo (float x, float lo, float hi) noexcept { return x < lo ? lo : juce::jmin (x, hi); }
+
+/** The range of a setting, in the unit it is set in. */
+struct SettingRange
+{
+    float lowest, highest;
+
+    float clamp (float x) const noexcept { return clampTo (x, lowest, highest); }
+};
+
+/** The six tuning settings: grit drive and grit mix in percent, the grit
+    limit in Hz, the grit high-pass and low-pass as ratios to it, the grit bias. */
+// clang-format off
+inline constexpr SettingRange tuningDriveRange   { 0.0f, 400.0f };
+inline constexpr SettingRange tuningMixRange     { 0.0f, 400.0f };
+inline constexpr SettingRange tuningLimitRange   { 10.0f, 500.0f };
+inline constexpr SettingRange tuningHpRatioRange { 0.5f, 2.0f };
+inline constexpr SettingRange tuningLpRatioRange { 3.0f, 10.0f };
+inline constexpr SettingRange tuningBiasRange    { 0.0f, 0.5f };
+// clang-format on
+/** Grit drive and grit mix as the chain uses them: percent / 100. */
+inline constexpr SettingRange tuningScaleRange { tuningDriveRange.lowest / 100.0f, tuningDriveRange.highest / 100.0f };
+static_assert (tuningMixRange.lowest == tuningDriveRange.lowest && tuningMixRange.highest == tuningDriveRange.highest);
 
 /** 10^(dB/20), and 0 at or below -100 dB. */
 inline float decibelsToGain (float dB) noexcept { return juce::Decibels::decibelsToGain (dB); }
@@ -54,27 +78,14 @@ inline float tanh (float xf) noexcept
     const auto x = (double) xf;
     const auto ax = std::abs (x);
 
-    if (! (ax < 20.0))
-        return ax >= 20.0 ? (xf < 0.0f ? -1.0f : 1.0f) : xf;
+    constexpr auto saturation = (double) tanhPolynomial::saturationStart;
 
-    // expm1 (2|x|) by range reduction: 2|x| = k ln2 + r with |r| <= ln2 / 2.
-    constexpr double ln2Hi = 6.93147180369123816490e-01, ln2Lo = 1.90821492927058770002e-10;
-    constexpr double invLn2 = 1.44269504088896338700e+00;
-    constexpr double roundingMagic = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
-    const auto y = 2.0 * ax;
-    const auto shifted = y * invLn2 + roundingMagic;
-    const auto k = shifted - roundingMagic;
-    const auto r = (y - k * ln2Hi) - k * ln2Lo;
-    const auto r2 = r * r;
+    if (! (ax < saturation))
+        return ax >= saturation ? (xf < 0.0f ? -1.0f : 1.0f) : xf;
 
-    // expm1 (r) to 1e-15 with the Taylor terms up to r^11 (Estrin's scheme).
-    const auto a = 1.0 / 2.0 + r * (1.0 / 6.0);
-    const auto b = 1.0 / 24.0 + r * (1.0 / 120.0);
-    const auto c = 1.0 / 720.0 + r * (1.0 / 5040.0);
-    const auto d = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-    const auto e = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
-    const auto r4 = r2 * r2;
-    const auto p = r + r2 * ((a + r2 * b) + r4 * ((c + r2 * d) + r4 * e));
+    namespace poly = tanhPolynomial;
+    const auto [shifted, k, r] = poly::reduce (2.0 * ax);
+    const auto p = poly::expm1Reduced (r);
 
     double m;
 
@@ -87,8 +98,8 @@ inline float tanh (float xf) noexcept
         // 2^k from the low bits of the rounded value.
         juce::uint64 bits, magicBits;
         std::memcpy (&bits, &shifted, sizeof (bits));
-        std::memcpy (&magicBits, &roundingMagic, sizeof (magicBits));
-        const auto scaleBits = (bits - magicBits + 1023u) << 52;
+        std::memcpy (&magicBits, &poly::roundingMagic, sizeof (magicBits));
+        const auto scaleBits = (bits - magicBits + (juce::uint64) poly::exponentBias) << 52;
         double scale;
         std::memcpy (&scale, &scaleBits, sizeof (scale));
         m = (p + 1.0) * scale - 1.0;

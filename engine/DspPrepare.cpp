@@ -26,6 +26,81 @@ float variableFrequency (float value, float lowest, float sampleRate) noexcept
     return value < lowest ? lowest : juce::jmin (value, 0.45f * sampleRate);
 }
 
+enum class Design
+{
+    bandPass,
+    highPass,
+    lowPass,
+    peak
+};
+
+/** How one variable coefficient set is designed. */
+struct VariableDesign
+{
+    Design design;
+    float frequency, q, gain;
+};
+
+/** What the variable coefficient sets are designed from. */
+struct DesignInputs
+{
+    float sampleRate, lowFrequency, lowDriveDb, resoQ, resoPeakDb, highFrequency, highQ, tuningLimit, tuningHpRatio,
+        tuningLpRatio;
+};
+
+using VariableDesigns = std::array<VariableDesign, MorlithAudioProcessor::numVariableSets>;
+
+/** The design of every variable set, in the order of VariableSet: the LOW
+    and HI band-passes, the resonance's high-pass and peak, and the grit
+    band-pass, high-pass and low-pass around the grit base frequency. */
+VariableDesigns variableDesigns (const DesignInputs& in) noexcept
+{
+    const auto fs = in.sampleRate;
+    const auto lowBandFrequency = variableFrequency (in.lowFrequency, 10.0f, fs);
+    const auto highBandFrequency = variableFrequency (in.highFrequency, 20.0f, fs);
+    const auto gritBase = juce::jmin (in.tuningLimit, in.lowFrequency, 0.25f * fs);
+    const auto gritHighFrequency =
+        variableFrequency (tuningHpRatioRange.clamp (in.tuningHpRatio) * gritBase, 30.0f, fs);
+    const auto gritLowFrequency =
+        variableFrequency (tuningLpRatioRange.clamp (in.tuningLpRatio) * gritBase, 140.0f, fs);
+    const auto peakGain = in.resoPeakDb < 0.0f ? 1.0f : std::pow (10.0f, clampTo (in.resoPeakDb, 0.0f, 6.0f) / 20.0f);
+
+    // clang-format off
+    return { {
+        { Design::bandPass, lowBandFrequency,  lowBandQ (in.lowDriveDb),          0.0f },     // lowBandPassSet
+        { Design::bandPass, highBandFrequency, clampTo (in.highQ, 0.23f, 2.3f),   0.0f },     // highBandPassSet
+        { Design::highPass, lowBandFrequency,  clampTo (in.resoQ, 0.707f, 20.0f), 0.0f },     // resoHighPassSet
+        { Design::peak,     lowBandFrequency,  1.0f,                              peakGain }, // resoPeakSet
+        { Design::bandPass, gritBase,          1.2f,                              0.0f },     // gritBandPassSet
+        { Design::highPass, gritHighFrequency, 0.707f,                            0.0f },     // gritHighPassSet
+        { Design::lowPass,  gritLowFrequency,  0.707f,                            0.0f },     // gritLowPassSet
+    } };
+    // clang-format on
+}
+
+/** A variable set's raw coefficients at the sample rate sr. */
+std::array<float, 6> designed (double sr, const VariableDesign& d) noexcept
+{
+    // clang-format off
+    switch (d.design)
+    {
+        case Design::bandPass: return ArrayCoefficients::makeBandPass (sr, d.frequency, d.q);
+        case Design::highPass: return ArrayCoefficients::makeHighPass (sr, d.frequency, d.q);
+        case Design::lowPass:  return ArrayCoefficients::makeLowPass (sr, d.frequency, d.q);
+        case Design::peak:     break;
+    }
+    // clang-format on
+
+    return ArrayCoefficients::makePeakFilter (sr, d.frequency, d.q, d.gain);
+}
+
+/** The variable coefficient sets, in the order of VariableSet. */
+using P = MorlithAudioProcessor;
+constexpr std::array<P::CoefficientSet P::*, P::numVariableSets> variableSetMembers {
+    &P::lowBandPass,  &P::highBandPass, &P::resoHighPass, &P::resoPeak,
+    &P::gritBandPass, &P::gritHighPass, &P::gritLowPass
+};
+
 /** An input moved: either value non-finite, or they differ by more than the threshold. */
 bool inputMoved (float value, float last, float threshold) noexcept
 {
@@ -35,6 +110,42 @@ bool inputMoved (float value, float last, float threshold) noexcept
     return std::abs (value - last) > threshold;
 }
 } // namespace
+
+// clang-format off
+const std::array<MorlithAudioProcessor::SmootherRow, MorlithAudioProcessor::numSmoothers> MorlithAudioProcessor::smootherTable {{
+    // member                  target                             ramp          grit gates  coefficients
+    { &P::preGainDbSmooth,     &SmootherTargets::preDb,           rampDefault,  false,      false },
+    { &P::postGainDbSmooth,    &SmootherTargets::postDb,          rampDefault,  false,      false },
+    { &P::lowFrequencySmooth,  &SmootherTargets::lowFrequency,    rampDefault,  false,      true  },
+    { &P::resoQSmooth,         &SmootherTargets::resoQ,           rampDefault,  false,      true  },
+    { &P::resoPeakDbSmooth,    &SmootherTargets::resoPeakDb,      rampDefault,  false,      true  },
+    { &P::resoTrimDbSmooth,    &SmootherTargets::resoTrimDb,      rampDefault,  false,      false },
+    { &P::lowDriveDbSmooth,    &SmootherTargets::lowDriveDb,      rampDefault,  false,      true  },
+    { &P::lowMakeupDbSmooth,   &SmootherTargets::lowMakeupDb,     rampDefault,  false,      false },
+    { &P::lowMixSmooth,        &SmootherTargets::lowMix,          rampDefault,  false,      false },
+    { &P::gritSmooth,          &SmootherTargets::grit,            rampDefault,  false,      false },
+    { &P::tuningDriveSmooth,   &SmootherTargets::tuningDrive,     rampTuning,   true,       false },
+    { &P::tuningMixSmooth,     &SmootherTargets::tuningMix,       rampTuning,   true,       false },
+    { &P::tuningLimitSmooth,   &SmootherTargets::tuningLimit,     rampTuning,   true,       true  },
+    { &P::tuningHpRatioSmooth, &SmootherTargets::tuningHpRatio,   rampTuning,   true,       true  },
+    { &P::tuningLpRatioSmooth, &SmootherTargets::tuningLpRatio,   rampTuning,   true,       true  },
+    { &P::tuningBiasSmooth,    &SmootherTargets::tuningBias,      rampTuning,   true,       false },
+    { &P::highFrequencySmooth, &SmootherTargets::highFrequency,   rampDefault,  false,      true  },
+    { &P::highQSmooth,         &SmootherTargets::highQ,           rampDefault,  false,      true  },
+    { &P::highDriveDbSmooth,   &SmootherTargets::highDriveDb,     rampDefault,  false,      true  },
+    { &P::highMakeupDbSmooth,  &SmootherTargets::highMakeupDb,    rampDefault,  false,      false },
+    { &P::highMixSmooth,       &SmootherTargets::highMix,         rampDefault,  false,      false },
+    { &P::trafoSmooth,         &SmootherTargets::trafo,           rampTrafo,    false,      false },
+    // the block-wise stages' values
+    { &P::inputGainSmooth,     &SmootherTargets::inputGain,       rampDefault,  false,      false },
+    { &P::outputGainSmooth,    &SmootherTargets::outputGain,      rampDefault,  false,      false },
+    { &P::polaritySmooth,      &SmootherTargets::polarity,        rampPolarity, false,      false },
+    { &P::delaySamplesSmooth,  &SmootherTargets::delaySamples,    rampDefault,  false,      false },
+    { &P::globalMixSmooth,     &SmootherTargets::globalMix,       rampDefault,  false,      false },
+    { &P::limiterOnSmooth,     &SmootherTargets::limiterOn,       rampDefault,  false,      false },
+    { &P::limiterReleaseSmooth, nullptr,                          rampDefault,  false,      false },
+}};
+// clang-format on
 
 MorlithAudioProcessor::SmootherTargets MorlithAudioProcessor::computeSmootherTargets (float fs, bool caches) noexcept
 {
@@ -61,12 +172,12 @@ MorlithAudioProcessor::SmootherTargets MorlithAudioProcessor::computeSmootherTar
     t.lowMakeupDb = lowMakeupDb (bassDrive);
     t.lowMix = clampTo (raw (ParamIDs::iBassDriveAmount), 0.0f, 1.0f);
     t.grit = clampTo (raw (ParamIDs::iKem) / 100.0f, 0.0f, 1.0f);
-    t.tuningDrive = clampTo (tuningDrive.load (std::memory_order_relaxed) / 100.0f, 0.0f, 4.0f);
-    t.tuningMix = clampTo (tuningMix.load (std::memory_order_relaxed) / 100.0f, 0.0f, 4.0f);
-    t.tuningLimit = clampTo (tuningLimit.load (std::memory_order_relaxed), 10.0f, 500.0f);
-    t.tuningHpRatio = clampTo (tuningHpRatio.load (std::memory_order_relaxed), 0.5f, 2.0f);
-    t.tuningLpRatio = clampTo (tuningLpRatio.load (std::memory_order_relaxed), 3.0f, 10.0f);
-    t.tuningBias = clampTo (tuningBias.load (std::memory_order_relaxed), 0.0f, 0.5f);
+    t.tuningDrive = tuningScaleRange.clamp (tuningDrive.load (std::memory_order_relaxed) / 100.0f);
+    t.tuningMix = tuningScaleRange.clamp (tuningMix.load (std::memory_order_relaxed) / 100.0f);
+    t.tuningLimit = tuningLimitRange.clamp (tuningLimit.load (std::memory_order_relaxed));
+    t.tuningHpRatio = tuningHpRatioRange.clamp (tuningHpRatio.load (std::memory_order_relaxed));
+    t.tuningLpRatio = tuningLpRatioRange.clamp (tuningLpRatio.load (std::memory_order_relaxed));
+    t.tuningBias = tuningBiasRange.clamp (tuningBias.load (std::memory_order_relaxed));
     t.highFrequency = mainDriveFrequency < 20.0f ? 20.0f : juce::jmin (mainDriveFrequency, 0.45f * fs);
     t.highQ = highWidthToQ (raw (ParamIDs::iMainDriveQ));
     t.highDriveDb = viaCache (highDriveCurveCache, mainDriveSaturation, highDriveCurveDb);
@@ -121,25 +232,21 @@ void MorlithAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     dryWetMixer.setWetMixProportion (clampTo (v.globalMix, 0.0f, 1.0f));
     dryWetMixer.reset();
 
-    // The coefficient sets, made anew by the framework's factories.
+    // The coefficient sets, made anew by the framework's factories; the
+    // variable ones are designed as updateCoefficients designs them.
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    const auto lowBandFrequency = variableFrequency (v.lowFrequency, 10.0f, fs);
-    const auto gritBase = juce::jmin (v.tuningLimit, v.lowFrequency, 0.25f * fs);
 
     highPass20 = Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f);
     highPass12 = Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f);
     flatShelf220 = Coefficients::makeLowShelf (sampleRate, 220.0f, 0.707f, 1.0f);
     topLowPass = Coefficients::makeLowPass (sampleRate, juce::jmin (0.49f * fs, 20000.0f), 0.7f);
     gritHighPass12 = Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f);
-    lowBandPass = Coefficients::makeBandPass (sampleRate, lowBandFrequency, lowBandQ (v.lowDriveDb));
-    highBandPass = Coefficients::makeBandPass (sampleRate, variableFrequency (v.highFrequency, 20.0f, fs),
-                                               clampTo (v.highQ, 0.23f, 2.3f));
-    resoHighPass = Coefficients::makeHighPass (sampleRate, lowBandFrequency, clampTo (v.resoQ, 0.707f, 20.0f));
-    resoPeak = Coefficients::makePeakFilter (sampleRate, lowBandFrequency, 1.0f,
-                                             v.resoPeakDb < 0.0f ? 1.0f : std::pow (10.0f, clampTo (v.resoPeakDb, 0.0f, 6.0f) / 20.0f));
-    gritBandPass = Coefficients::makeBandPass (sampleRate, gritBase, 1.2f);
-    gritHighPass = Coefficients::makeHighPass (sampleRate, variableFrequency (clampTo (v.tuningHpRatio, 0.5f, 2.0f) * gritBase, 30.0f, fs), 0.707f);
-    gritLowPass = Coefficients::makeLowPass (sampleRate, variableFrequency (clampTo (v.tuningLpRatio, 3.0f, 10.0f) * gritBase, 140.0f, fs), 0.707f);
+
+    const auto designs = variableDesigns ({ fs, v.lowFrequency, v.lowDriveDb, v.resoQ, v.resoPeakDb, v.highFrequency,
+                                            v.highQ, v.tuningLimit, v.tuningHpRatio, v.tuningLpRatio });
+
+    for (size_t i = 0; i < designs.size(); ++i)
+        this->*variableSetMembers[i] = new Coefficients (designed (sampleRate, designs[i]));
 
     const std::array<CoefficientSet*, 5> lowDriveSets { &highPass20, &highPass12, &flatShelf220, &lowBandPass, &topLowPass };
     const std::array<CoefficientSet*, 5> highSets { &highPass20, &highPass12, &flatShelf220, &highBandPass, &topLowPass };
@@ -163,41 +270,22 @@ void MorlithAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     limiterGain = { 1.0f, 1.0f };
 
-    struct Ramp { Smoother* smoother; double seconds; float value; };
-    const Ramp ramps[] {
-        { &inputGainSmooth, rampDefault, v.inputGain },       { &outputGainSmooth, rampDefault, v.outputGain },
-        { &preGainDbSmooth, rampDefault, v.preDb },           { &postGainDbSmooth, rampDefault, v.postDb },
-        { &lowFrequencySmooth, rampDefault, v.lowFrequency }, { &resoQSmooth, rampDefault, v.resoQ },
-        { &resoPeakDbSmooth, rampDefault, v.resoPeakDb },     { &resoTrimDbSmooth, rampDefault, v.resoTrimDb },
-        { &lowDriveDbSmooth, rampDefault, v.lowDriveDb },     { &lowMakeupDbSmooth, rampDefault, v.lowMakeupDb },
-        { &lowMixSmooth, rampDefault, v.lowMix },             { &gritSmooth, rampDefault, v.grit },
-        { &tuningDriveSmooth, rampTuning, v.tuningDrive },    { &tuningMixSmooth, rampTuning, v.tuningMix },
-        { &tuningLimitSmooth, rampTuning, v.tuningLimit },    { &tuningHpRatioSmooth, rampTuning, v.tuningHpRatio },
-        { &tuningLpRatioSmooth, rampTuning, v.tuningLpRatio }, { &tuningBiasSmooth, rampTuning, v.tuningBias },
-        { &highFrequencySmooth, rampDefault, v.highFrequency }, { &highQSmooth, rampDefault, v.highQ },
-        { &highDriveDbSmooth, rampDefault, v.highDriveDb },   { &highMakeupDbSmooth, rampDefault, v.highMakeupDb },
-        { &highMixSmooth, rampDefault, v.highMix },           { &trafoSmooth, rampTrafo, v.trafo },
-        { &polaritySmooth, rampPolarity, v.polarity },        { &globalMixSmooth, rampDefault, v.globalMix },
-    };
-
-    for (const auto& r : ramps)
+    for (const auto& row : smootherTable)
     {
-        r.smoother->reset (sampleRate, r.seconds);
-        r.smoother->setCurrentAndTargetValue (r.value);
-    }
+        auto& smoother = this->*row.member;
+        smoother.reset (sampleRate, row.rampSeconds);
 
-    for (auto* s : { &delaySamplesSmooth, &limiterOnSmooth, &limiterReleaseSmooth })
-        s->reset (sampleRate, rampDefault);
+        if (row.target != nullptr)
+            smoother.setCurrentAndTargetValue (v.*row.target);
+    }
 
     wetDelay.setMaximumDelayInSamples (delayCapacity + delayLineHeadroom);
     wetDelay.prepare (spec);
     wetDelay.reset();
-    delaySamplesSmooth.setCurrentAndTargetValue (v.delaySamples);
 
     limiterRelease = limiterReleaseCoefficient (v.limiterMode, fs);
     lastLimiterMode = v.limiterMode;
     lastReleaseSampleRate = fs;
-    limiterOnSmooth.setCurrentAndTargetValue (v.limiterOn);
     limiterReleaseSmooth.setCurrentAndTargetValue (limiterRelease);
 
     coefficientsInitialised = false;
@@ -234,45 +322,19 @@ void MorlithAudioProcessor::updateCoefficients (float sampleRate, float lowFrequ
 
     lastCoefficientInputs = inputs;
 
-    const auto fs = sampleRate;
-    const auto sr = (double) sampleRate;
-    const auto lowBandFrequency = variableFrequency (lowFrequency, 10.0f, fs);
-    const auto highBandFrequency = variableFrequency (highFrequency, 20.0f, fs);
-    const auto gritBase = juce::jmin (tuningLimitHz, lowFrequency, 0.25f * fs);
-    const auto gritHighFrequency = variableFrequency (clampTo (tuningHp, 0.5f, 2.0f) * gritBase, 30.0f, fs);
-    const auto gritLowFrequency = variableFrequency (clampTo (tuningLp, 3.0f, 10.0f) * gritBase, 140.0f, fs);
-    const auto peakGain = resoPeakDb < 0.0f ? 1.0f : std::pow (10.0f, clampTo (resoPeakDb, 0.0f, 6.0f) / 20.0f);
+    const auto designs = variableDesigns ({ sampleRate, lowFrequency, lowDriveDb, resoQ, resoPeakDb, highFrequency,
+                                            highQ, tuningLimitHz, tuningHp, tuningLp });
 
-    enum class Design { bandPass, highPass, lowPass, peak };
-    struct Update { VariableSet index; CoefficientSet* set; Design design; float frequency, q, gain; };
-    const Update updates[] {
-        { lowBandPassSet,  &lowBandPass,  Design::bandPass, lowBandFrequency,  lowBandQ (lowDriveDb), 0.0f },
-        { highBandPassSet, &highBandPass, Design::bandPass, highBandFrequency, clampTo (highQ, 0.23f, 2.3f), 0.0f },
-        { resoHighPassSet, &resoHighPass, Design::highPass, lowBandFrequency,  clampTo (resoQ, 0.707f, 20.0f), 0.0f },
-        { resoPeakSet,     &resoPeak,     Design::peak,     lowBandFrequency,  1.0f, peakGain },
-        { gritBandPassSet, &gritBandPass, Design::bandPass, gritBase,          1.2f, 0.0f },
-        { gritHighPassSet, &gritHighPass, Design::highPass, gritHighFrequency, 0.707f, 0.0f },
-        { gritLowPassSet,  &gritLowPass,  Design::lowPass,  gritLowFrequency,  0.707f, 0.0f },
-    };
-
-    for (const auto& u : updates)
+    for (size_t i = 0; i < designs.size(); ++i)
     {
-        const std::array<float, 4> key { sampleRate, u.frequency, u.q, u.gain };
-        auto& stored = coefficientKeys[(size_t) u.index];
+        const auto& d = designs[i];
+        const std::array<float, 4> key { sampleRate, d.frequency, d.q, d.gain };
+        auto& stored = coefficientKeys[i];
 
         if (coefficientsInitialised && key == stored)
             continue;
 
-        auto& set = **u.set;
-
-        switch (u.design)
-        {
-            case Design::bandPass: set = ArrayCoefficients::makeBandPass (sr, u.frequency, u.q); break;
-            case Design::highPass: set = ArrayCoefficients::makeHighPass (sr, u.frequency, u.q); break;
-            case Design::lowPass:  set = ArrayCoefficients::makeLowPass (sr, u.frequency, u.q); break;
-            case Design::peak:     set = ArrayCoefficients::makePeakFilter (sr, u.frequency, u.q, u.gain); break;
-        }
-
+        *(this->*variableSetMembers[i]) = designed ((double) sampleRate, d);
         stored = key;
     }
 

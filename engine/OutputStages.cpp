@@ -1,10 +1,11 @@
 #include "DriftWaveforms.h"
 #include "PluginProcessor.h"
-#include "StereoKernel.h"
+#include "StereoChain.h"
 
 #include <cmath>
 
 using namespace morlith::dsp;
+namespace stereo = morlith::dsp::stereo;
 
 namespace
 {
@@ -99,17 +100,11 @@ void MorlithAudioProcessor::applyDrift (juce::AudioBuffer<float>& buffer, int nu
 {
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-#if MORLITH_STEREO_KERNEL
-    if (numChannels == 2)
+    if (stereo::chainKernelAvailable && numChannels == 2)
     {
-        // Both channels side by side, with the same operations as driftShape;
-        // the two soft clips of each sample go through tanhInPlace together,
-        // a chunk at a time.
-        using namespace morlith::dsp::stereo;
-        auto* left = channels[0];
-        auto* right = channels[1];
-        auto* clips = reinterpret_cast<Vec*> (chainBand.data());
-        auto* slopes = reinterpret_cast<Vec*> (chainMain.data());
+        // Both channels side by side, a chunk at a time, with each sample's
+        // modulator values worked out first.
+        auto* lfo = chainGains.data();
         constexpr int chunk = chainChunk / 2;
 
         for (int start = 0; start < buffer.getNumSamples(); start += chunk)
@@ -118,36 +113,15 @@ void MorlithAudioProcessor::applyDrift (juce::AudioBuffer<float>& buffer, int nu
 
             for (int s = 0; s < n; ++s)
             {
-                const auto m0 = driftLfo (0);
-                const auto m1 = driftLfo (1);
-                const auto m = _mm_set_ps (0.0f, 0.0f, m1, m0);
-                const auto x = _mm_set_ps (0.0f, 0.0f, right[start + s], left[start + s]);
-                const auto a = _mm_mul_ps (broadcast (driftBiasDepth), m);
-                const auto b = _mm_add_ps (broadcast (1.012f), _mm_mul_ps (broadcast (0.006f), m));
-                clips[2 * s] = _mm_mul_ps (a, b);
-                clips[2 * s + 1] = _mm_mul_ps (b, _mm_add_ps (a, x));
-                slopes[s] = b;
+                lfo[2 * s] = driftLfo (0);
+                lfo[2 * s + 1] = driftLfo (1);
             }
 
-            tanhInPlace (clips, 2 * n);
-
-            for (int s = 0; s < n; ++s)
-            {
-                const auto t0 = clips[2 * s];
-                const auto t1 = clips[2 * s + 1];
-                const auto x = _mm_set_ps (0.0f, 0.0f, right[start + s], left[start + s]);
-                const auto slope = _mm_mul_ps (slopes[s], _mm_sub_ps (broadcast (1.0f), _mm_mul_ps (t0, t0)));
-                const auto ratio = _mm_div_ps (_mm_sub_ps (t1, t0), _mm_max_ps (slope, broadcast (driftSlopeFloor)));
-                alignas (16) float out[4];
-                _mm_store_ps (out, _mm_add_ps (x, _mm_mul_ps (broadcast (driftBlend), _mm_sub_ps (ratio, x))));
-                left[start + s] = out[0];
-                right[start + s] = out[1];
-            }
+            stereo::applyDrift (channels[0] + start, channels[1] + start, lfo, n, chainBand.data(), chainMain.data());
         }
 
         return;
     }
-#endif
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (size_t c = 0; c < (size_t) numChannels; ++c)

@@ -55,4 +55,11 @@ inline constexpr std::array<const char*, numTracked> trackedOrder {
     bassDriveAmount, kem, mainDriveFrequency, mainDriveQ, mainDriveSaturation,
     mainDriveAmount, clipMode, trafoOn, wetPolarity, msDelayForPhase, globalMix
 };
+
+/** A normalised value as the sets and baselines store it: NaN and anything
+    below 0 become 0, anything above 1 becomes 1. */
+inline float clampUnit (float value) noexcept
+{
+    return ! (value > 0.0f) ? 0.0f : (1.0f < value ? 1.0f : value);
+}
 } // namespace ParamIDs

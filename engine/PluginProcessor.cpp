@@ -5,10 +5,10 @@
 namespace
 {
 /** Stores a finite value clamped to lo..hi; NaN and infinities are ignored. */
-void storeFiniteClamped (std::atomic<float>& target, float value, float lo, float hi)
+void storeFiniteClamped (std::atomic<float>& target, float value, morlith::dsp::SettingRange range)
 {
     if (std::isfinite (value))
-        target.store (value < lo ? lo : juce::jmin (value, hi), std::memory_order_relaxed);
+        target.store (range.clamp (value), std::memory_order_relaxed);
 }
 } // namespace
 
@@ -95,7 +95,9 @@ bool MorlithAudioProcessor::hasEditor() const { return true; }
 int MorlithAudioProcessor::getNumPrograms() { return 1; }
 int MorlithAudioProcessor::getCurrentProgram() { return 0; }
 void MorlithAudioProcessor::setCurrentProgram (int) {}
-const juce::String MorlithAudioProcessor::getProgramName (int) { return {}; }
+// The VST3 wrapper lists the single program in a program list, and hosts and
+// Steinberg's validator expect it to have a name; nothing stores or reads it.
+const juce::String MorlithAudioProcessor::getProgramName (int) { return "Default"; }
 void MorlithAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool MorlithAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -137,6 +139,7 @@ void MorlithAudioProcessor::setResoPostDrive (bool postDrive)
     requestRefresh();
 }
 
+// clang-format off
 float MorlithAudioProcessor::getTuningDrive() const   { return tuningDrive.load (std::memory_order_relaxed); }
 float MorlithAudioProcessor::getTuningMix() const     { return tuningMix.load (std::memory_order_relaxed); }
 float MorlithAudioProcessor::getTuningLimit() const   { return tuningLimit.load (std::memory_order_relaxed); }
@@ -144,12 +147,13 @@ float MorlithAudioProcessor::getTuningHpRatio() const { return tuningHpRatio.loa
 float MorlithAudioProcessor::getTuningLpRatio() const { return tuningLpRatio.load (std::memory_order_relaxed); }
 float MorlithAudioProcessor::getTuningBias() const    { return tuningBias.load (std::memory_order_relaxed); }
 
-void MorlithAudioProcessor::setTuningDrive (float value)   { storeFiniteClamped (tuningDrive, value, 0.0f, 400.0f); }
-void MorlithAudioProcessor::setTuningMix (float value)     { storeFiniteClamped (tuningMix, value, 0.0f, 400.0f); }
-void MorlithAudioProcessor::setTuningLimit (float value)   { storeFiniteClamped (tuningLimit, value, 10.0f, 500.0f); }
-void MorlithAudioProcessor::setTuningHpRatio (float value) { storeFiniteClamped (tuningHpRatio, value, 0.5f, 2.0f); }
-void MorlithAudioProcessor::setTuningLpRatio (float value) { storeFiniteClamped (tuningLpRatio, value, 3.0f, 10.0f); }
-void MorlithAudioProcessor::setTuningBias (float value)    { storeFiniteClamped (tuningBias, value, 0.0f, 0.5f); }
+void MorlithAudioProcessor::setTuningDrive (float value)   { storeFiniteClamped (tuningDrive, value, morlith::dsp::tuningDriveRange); }
+void MorlithAudioProcessor::setTuningMix (float value)     { storeFiniteClamped (tuningMix, value, morlith::dsp::tuningMixRange); }
+void MorlithAudioProcessor::setTuningLimit (float value)   { storeFiniteClamped (tuningLimit, value, morlith::dsp::tuningLimitRange); }
+void MorlithAudioProcessor::setTuningHpRatio (float value) { storeFiniteClamped (tuningHpRatio, value, morlith::dsp::tuningHpRatioRange); }
+void MorlithAudioProcessor::setTuningLpRatio (float value) { storeFiniteClamped (tuningLpRatio, value, morlith::dsp::tuningLpRatioRange); }
+void MorlithAudioProcessor::setTuningBias (float value)    { storeFiniteClamped (tuningBias, value, morlith::dsp::tuningBiasRange); }
+// clang-format on
 
 float MorlithAudioProcessor::getOutputLevelDb (int channel) const
 {

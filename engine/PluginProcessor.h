@@ -23,6 +23,16 @@
     The members that other parts of the plug-in use (the parameter state, the
     sets, their locks, the settings and the level readings) are public; the
     locking and atomicity rules are documented on each of them.
+
+    Where each section is implemented:
+      - construction, identity, programs, buses and the settings:   engine/PluginProcessor.cpp
+      - prepareToPlay, the smoother table and targets, coefficients: engine/DspPrepare.cpp
+      - processBlock, the chain's phases and its per-sample stages:  engine/SignalChain.cpp
+      - the output stages (limiter, drift, delay, mix, levels):      engine/OutputStages.cpp
+      - the chain and the drift with both channels side by side:     engine/StereoChain.cpp
+      - change tracking:                                             engine/ChangeTracking.cpp
+      - the parameter sets A and B:                                  state/ParameterSets.cpp
+      - host state save and restore:                                 state/HostState.cpp
 */
 class MorlithAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
@@ -34,14 +44,16 @@ public:
     ~MorlithAudioProcessor() override;
 
     //==============================================================================
+    // Identity, programs and buses: PluginProcessor.cpp.
     const juce::String getName() const override;
 
-    /** Activation: the framework's call, on the message thread (or, in some
-        wrappers, the audio thread). Holds stateLock for its whole run. */
+    /** Activation (DspPrepare.cpp): the framework's call, on the message
+        thread (or, in some wrappers, the audio thread). Holds stateLock for
+        its whole run. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
-    /** Audio thread. Takes no lock and allocates nothing. */
+    /** Audio thread. Takes no lock and allocates nothing (SignalChain.cpp). */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 
@@ -59,14 +71,15 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     /** Host state save and restore, on whatever thread the host uses; both
-        take stateLock. */
+        take stateLock (state/HostState.cpp). */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // Change tracking (any thread for parameterChanged; message thread for the rest)
+    // Change tracking (any thread for parameterChanged; message thread for the
+    // rest): ChangeTracking.cpp.
 
     /** Any thread, often the audio thread: lock-free, allocation-free. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -100,7 +113,7 @@ public:
     // Parameter sets A and B. Each of these takes stateLock for its whole
     // run (formatBaseline expects it held); they are called on the message
     // thread, the host's state thread and from prepareToPlay. Set indices
-    // outside 0..1 are clamped.
+    // outside 0..1 are clamped. Implemented in state/ParameterSets.cpp.
 
     /** Writes the live parameters, without bypassOn, into the block. */
     void captureLiveStateToBlock (juce::MemoryBlock& block);
@@ -138,7 +151,7 @@ public:
     juce::String formatBaseline (int set);
 
     //==============================================================================
-    // Settings and accessors
+    // Settings and accessors: PluginProcessor.cpp
 
     /** The preset name of a set (index clamped to 0..1); takes stateLock, then presetPathLock. */
     juce::String getSlotPresetPath (int set);
@@ -305,10 +318,39 @@ private:
         int limiterMode;
     };
 
-    SmootherTargets computeSmootherTargets (float sampleRate, bool caches) noexcept;
+    SmootherTargets computeSmootherTargets (float sampleRate, bool caches) noexcept; // DspPrepare.cpp
+
+    /** The values the chain steps sample by sample while they ramp, in the
+        order of the first rows of smootherTable. */
+    // clang-format off
+    enum ChainValue { vPre, vPost, vLowFrequency, vResoQ, vResoPeakDb, vResoTrimDb, vLowDriveDb, vLowMakeupDb,
+                      vLowMix, vGrit, vTuningDrive, vTuningMix, vTuningLimit, vTuningHpRatio, vTuningLpRatio,
+                      vTuningBias, vHighFrequency, vHighQ, vHighDriveDb, vHighMakeupDb, vHighMix, vTrafo,
+                      numChainValues };
+    // clang-format on
+
+    /** One smoothed value: the smoother, the target it follows (none for the
+        limiter's release, which follows the limiter mode), its ramp time, and
+        how the chain uses it. */
+    struct SmootherRow
+    {
+        Smoother MorlithAudioProcessor::*member;
+        float SmootherTargets::*target;
+        double rampSeconds;
+        /** Stepped per sample only while grit can be heard (the tuning values). */
+        bool gritGated;
+        /** An input of the variable coefficient sets: while it ramps, the
+            coefficients follow every coefficientUpdateInterval samples. */
+        bool shapesCoefficients;
+    };
+
+    static constexpr int numSmoothers = 29;
+    /** Every smoother: first the chain values in ChainValue order, then the
+        ones the block-wise stages ramp (DspPrepare.cpp). */
+    static const std::array<SmootherRow, numSmoothers> smootherTable;
 
     /** Rewrites the variable coefficient sets in place when their inputs
-        moved; audio thread or prepareToPlay. */
+        moved; audio thread or prepareToPlay (DspPrepare.cpp). */
     void updateCoefficients (float sampleRate, float lowFrequency, float lowDriveDb, float resoQ,
                              float resoPeakDb, float highFrequency, float highQ, float highDriveDb,
                              float tuningLimit, float tuningHpRatio, float tuningLpRatio) noexcept;
@@ -321,7 +363,7 @@ private:
         bool lowActive, highActive;
     };
 
-    // Per-sample stages of the chain, for channel 0 or 1 (audio thread).
+    // Per-sample stages of the chain, for channel 0 or 1 (audio thread): SignalChain.cpp.
     static float applyTrafo (float x, float weight) noexcept;
     float processGritBand (size_t channel, float x, const SampleGains&) noexcept;
     float processLowSection (size_t channel, float y, const SampleGains&, bool resoPostDrive) noexcept;
@@ -329,10 +371,20 @@ private:
     float processResonance (size_t channel, float y, const SampleGains&) noexcept;
     float processHighBand (size_t channel, float y, const SampleGains&) noexcept;
 
-    /** The signal chain from the block targets to the output gain. */
+    /** The signal chain from the block targets to the output gain, in its
+        phases: the block's targets, the dry signal and the input gain, which
+        values ramp and the block's gains (ChainBlock), the chunks through the
+        stereo kernel or the samples one by one, and the output gain. */
     void processChain (juce::AudioBuffer<float>&, int numChannels) noexcept;
 
-    // The output stages, in the order the block runs them (audio thread).
+    struct ChainBlock;
+    void setBlockTargets (float sampleRate) noexcept;
+    void captureDryAndApplyInputGain (juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void runChainKernel (ChainBlock&, juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void runChainPerSample (ChainBlock&, juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void applyOutputGain (juce::AudioBuffer<float>&, int numChannels) noexcept;
+
+    // The output stages, in the order the block runs them (audio thread): OutputStages.cpp.
     void applyLimiter (juce::AudioBuffer<float>&, int numChannels) noexcept;
     void applyDrift (juce::AudioBuffer<float>&, int numChannels) noexcept;
     void applyDelayAndPolarity (juce::AudioBuffer<float>&, int numChannels) noexcept;

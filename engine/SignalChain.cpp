@@ -1,9 +1,10 @@
 #include "PluginProcessor.h"
-#include "StereoKernel.h"
+#include "StereoChain.h"
 
 #include <cmath>
 
 using namespace morlith::dsp;
+namespace stereo = morlith::dsp::stereo;
 
 namespace
 {
@@ -11,18 +12,15 @@ namespace
     otherwise holding its block-start value. */
 struct Track
 {
-    Track (MorlithAudioProcessor::Smoother& s, bool stepped) noexcept
-        : smoother (s), ramps (stepped), value (s.getCurrentValue()) {}
-
     void step() noexcept
     {
         if (ramps)
-            value = smoother.getNextValue();
+            value = smoother->getNextValue();
     }
 
-    MorlithAudioProcessor::Smoother& smoother;
-    const bool ramps;
-    float value;
+    MorlithAudioProcessor::Smoother* smoother = nullptr;
+    bool ramps = false;
+    float value = 0.0f;
 };
 
 /** Scales every processed channel by a gain that moves linearly from a to b over the block. */
@@ -50,217 +48,19 @@ void applyBlockRamp (juce::AudioBuffer<float>& buffer, int numChannels, float a,
 float gritWeightFor (float grit, float tuningMixScale, float lowFrequency, float limit) noexcept
 {
     return gritFrequencyWeight (lowFrequency, limit, 240.0f) * std::pow (clampTo (grit, 0.0f, 1.0f), 1.1f)
-         * (clampTo (tuningMixScale, 0.0f, 4.0f) * 1.1f);
+           * (tuningScaleRange.clamp (tuningMixScale) * 1.1f);
 }
-#if MORLITH_STEREO_KERNEL
-using morlith::dsp::stereo::Stage;
-using morlith::dsp::stereo::Vec;
-using morlith::dsp::stereo::broadcast;
-using morlith::dsp::stereo::skewed;
-using morlith::dsp::stereo::tanhInPlace;
 
-/** Where the block-wise passes take their gains from: one value per field
-    for the whole block, or one per sample of a chunk. */
-enum GainField { gPre, gTrafo, gGritGain, gBias, gGritWeight, gTrim, gLowDrive, gLowMakeup, gLowMix,
-                 gHighDrive, gHighMakeup, gHighMix, gOut, numGainFields };
-
-struct FixedGains
+/** The chain's 16 filter pairs in the stereo kernel's order (StageOffset). */
+stereo::ChainFilters chainFiltersOf (MorlithAudioProcessor& p) noexcept
 {
-    Vec v[numGainFields];
-    forcedinline Vec get (int field, int) const noexcept { return v[field]; }
-};
-
-struct ChunkGains
-{
-    const float* base; // numGainFields rows of MorlithAudioProcessor::chainChunk values
-    forcedinline Vec get (int field, int s) const noexcept
-    {
-        return _mm_load1_ps (base + field * MorlithAudioProcessor::chainChunk + s);
-    }
-};
-
-/** Which stages run; the same for every sample a pass covers. */
-struct ChainFlags
-{
-    bool trafo, grit, low, high;
-    bool operator== (const ChainFlags& o) const noexcept { return trafo == o.trafo && grit == o.grit && low == o.low && high == o.high; }
-};
-
-/** The chain over up to chainChunk samples, pass by pass (input and Trafo,
-    grit, LOW section, HI band, output): each pass runs over all the samples
-    before the next, and inside a pass each sample goes through the pass's
-    ops in order, one op per iteration (see skewed). The operations and their
-    order per sample are those of the sample-by-sample path. */
-template <typename Source>
-void processChunk (Stage* stages, float* l, float* r, int n, const Source& src, ChainFlags flags, bool resoPostDrive,
-                   Vec* main, Vec* band) noexcept
-{
-    auto* low = stages;
-    auto* high = stages + 5;
-    auto* reso = stages + 10;
-    auto* gritStages = stages + 12;
-
-    const auto largest = broadcast (std::numeric_limits<float>::max());
-    const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-
-    // Each pass works on local copies of its stages, so that their states can
-    // stay in registers (the scratch signals could otherwise alias them).
-    //
-    // The filter pass: the resonance's two filters (WithReso) and then a drive
-    // band's five filters (WithBand) over every sample, the band's output left
-    // in band[] for its soft clip. The resonance and the band's filters are
-    // separate recurrences, so one pass lets them run side by side.
-    auto filterPass = [main, band, reso, n, &src] (auto withReso, auto withBand, Stage* bandStages, int driveField)
-    {
-        constexpr bool withResonance = decltype (withReso)::value;
-        constexpr int first = withResonance ? 2 : 0;
-        constexpr int count = first + (decltype (withBand)::value ? 5 : 0);
-        std::array<Stage, (size_t) count> st;
-        std::array<Stage::Fixed, (size_t) count> c;
-
-        for (size_t j = 0; j < (size_t) count; ++j)
-        {
-            st[j] = j < (size_t) first ? reso[j] : bandStages[j - (size_t) first];
-            c[j] = st[j].fixed();
-        }
-
-        skewed<count> (n, [&] (auto op, int s)
-        {
-            constexpr int j = decltype (op)::value;
-
-            if constexpr (withResonance && j == 0)
-                band[s] = st[0].processFixed (main[s], c[0]);
-            else if constexpr (withResonance && j == 1)
-                main[s] = _mm_mul_ps (st[1].processFixed (band[s], c[1]), src.get (gTrim, s));
-            else if constexpr (j == first)
-                band[s] = st[j].processFixed (_mm_mul_ps (main[s], broadcast (bandInputScale)), c[j]);
-            else if constexpr (j == first + 1)
-                band[s] = st[j].processFixed (_mm_mul_ps (band[s], src.get (driveField, s)), c[j]);
-            else
-                band[s] = st[j].processFixed (band[s], c[j]);
-        });
-
-        for (size_t j = 0; j < (size_t) count; ++j)
-            (j < (size_t) first ? reso[j] : bandStages[j - (size_t) first]) = st[j];
-    };
-
-    // A drive band's soft clip, scaled and mixed into the signal. The soft
-    // clip has no state, so it runs over the whole pass at once.
-    auto addClippedBand = [main, band, n, &src] (int makeupField, int mixField)
-    {
-        tanhInPlace (band, n);
-
-        for (int s = 0; s < n; ++s)
-            main[s] = _mm_add_ps (main[s], _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (band[s], broadcast (bandOutputScale)),
-                                                                   src.get (makeupField, s)),
-                                                       src.get (mixField, s)));
-    };
-
-    using yes = std::true_type;
-    using no = std::false_type;
-
-    for (int s = 0; s < n; ++s)
-    {
-        auto x = _mm_set_ps (0.0f, 0.0f, r != nullptr ? r[s] : 0.0f, l[s]);
-        x = _mm_mul_ps (_mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, absMask), largest)), src.get (gPre, s));
-
-        // Without grit the signal goes on as x + 0, which turns -0 into +0.
-        main[s] = flags.grit || flags.trafo ? x : _mm_add_ps (x, _mm_setzero_ps());
-    }
-
-    if (flags.trafo)
-    {
-        for (int s = 0; s < n; ++s)
-            band[s] = _mm_mul_ps (main[s], broadcast (trafoDrive));
-
-        tanhInPlace (band, n);
-
-        for (int s = 0; s < n; ++s)
-        {
-            const auto x = main[s];
-            const auto y = _mm_add_ps (x, _mm_mul_ps (src.get (gTrafo, s), _mm_sub_ps (_mm_mul_ps (band[s], broadcast (trafoDriveInv)), x)));
-            main[s] = flags.grit ? y : _mm_add_ps (y, _mm_setzero_ps());
-        }
-    }
-
-    if (flags.grit)
-    {
-        std::array<Stage, 4> st { gritStages[0], gritStages[1], gritStages[2], gritStages[3] };
-        const Stage::Fixed c[4] { st[0].fixed(), st[1].fixed(), st[2].fixed(), st[3].fixed() };
-        for (int s = 0; s < n; ++s)
-            band[s] = st[0].processFixed (main[s], c[0]);
-
-        for (int s = 0; s < n; ++s)
-        {
-            const auto d = _mm_mul_ps (band[s], src.get (gGritGain, s));
-            band[s] = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (src.get (gBias, s), d), d));
-        }
-
-        tanhInPlace (band, n);
-
-        skewed<4> (n, [&] (auto op, int s)
-        {
-            constexpr int j = decltype (op)::value;
-
-            if constexpr (j < 3)
-                band[s] = st[j + 1].processFixed (band[s], c[j + 1]);
-            else
-                main[s] = _mm_add_ps (main[s], _mm_mul_ps (band[s], src.get (gGritWeight, s)));
-        });
-
-        std::copy (st.begin(), st.end(), gritStages);
-    }
-
-    if (resoPostDrive)
-    {
-        // LOW band, then the resonance together with the HI band's filters.
-        if (flags.low)
-        {
-            filterPass (no {}, yes {}, low, gLowDrive);
-            addClippedBand (gLowMakeup, gLowMix);
-        }
-
-        if (flags.high)
-        {
-            filterPass (yes {}, yes {}, high, gHighDrive);
-            addClippedBand (gHighMakeup, gHighMix);
-        }
-        else
-        {
-            filterPass (yes {}, no {}, nullptr, 0);
-        }
-    }
-    else
-    {
-        // The resonance together with the LOW band's filters, then the HI band.
-        if (flags.low)
-        {
-            filterPass (yes {}, yes {}, low, gLowDrive);
-            addClippedBand (gLowMakeup, gLowMix);
-        }
-        else
-        {
-            filterPass (yes {}, no {}, nullptr, 0);
-        }
-
-        if (flags.high)
-        {
-            filterPass (no {}, yes {}, high, gHighDrive);
-            addClippedBand (gHighMakeup, gHighMix);
-        }
-    }
-
-    for (int s = 0; s < n; ++s)
-    {
-        alignas (16) float out[4];
-        _mm_store_ps (out, _mm_mul_ps (main[s], src.get (gOut, s)));
-        l[s] = out[0];
-
-        if (r != nullptr)
-            r[s] = out[1];
-    }
+    // clang-format off
+    return { &p.lowDriveBand[0], &p.lowDriveBand[1], &p.lowDriveBand[2], &p.lowDriveBand[3], &p.lowDriveBand[4],
+             &p.highBand[0], &p.highBand[1], &p.highBand[2], &p.highBand[3], &p.highBand[4],
+             &p.resoFilters[0], &p.resoFilters[1],
+             &p.gritFilters[0], &p.gritFilters[1], &p.gritFilters[2], &p.gritFilters[3] };
+    // clang-format on
 }
-#endif
 } // namespace
 
 void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -306,44 +106,210 @@ void MorlithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     publishLevels (buffer, numChannels);
 }
 
+/** One block of the chain as its samples see it: which values ramp, the
+    values and gains at the block's start, and each sample's values and gains
+    while values ramp. Lives on the audio thread's stack for one block. */
+struct MorlithAudioProcessor::ChainBlock
+{
+    ChainBlock (MorlithAudioProcessor& processor, float sampleRate, int numSamples) noexcept;
+
+    /** The gains of the current values. */
+    void computeGains() noexcept;
+    /** Sample i of a block in which values ramp: the ramps' next values, the
+        gains from them, and the coefficients every 16 samples. */
+    void advanceSample (int i) noexcept;
+    /** The current gains in the stereo kernel's order (GainField). */
+    stereo::GainRow gainRow() const noexcept;
+    stereo::ChainFlags flags() const noexcept;
+    /** The values that ramped were stepped; the ones that did not are moved
+        to the end of the block. */
+    void finish (int numSamples) noexcept;
+
+    MorlithAudioProcessor& p;
+    const float fs;
+    const bool resoPostDrive;
+    /** The tuning smoothers run per sample only while grit can be heard. */
+    const bool tuningNeeded;
+    std::array<Track, numChainValues> tracks;
+    bool filterRamps = false, anyRamp = false;
+
+    float v (ChainValue i) const noexcept { return tracks[(size_t) i].value; }
+    bool ramps (ChainValue i) const noexcept { return tracks[(size_t) i].ramps; }
+
+    // The gains from the block-start values.
+    float preGainBlock = 1.0f, postGainBlock = 1.0f, trimGainBlock = 1.0f, lowDriveGainBlock = 1.0f,
+          lowMakeupGainBlock = 1.0f, gritDriveGainBlock = 1.0f, gritWeightBlock = 0.0f, highDriveGainBlock = 1.0f,
+          highMakeupGainBlock = 1.0f;
+    bool lowDriveGainRamps = false, lowMakeupGainRamps = false, gritDriveRamps = false, gritWeightRamps = false,
+         highDriveGainRamps = false, highMakeupGainRamps = false;
+
+    // The current sample's gains.
+    SampleGains g {};
+    float preGain = 1.0f, postGain = 1.0f;
+
+    void updateCoefficients() noexcept
+    {
+        p.updateCoefficients (fs, v (vLowFrequency), v (vLowDriveDb), v (vResoQ), v (vResoPeakDb), v (vHighFrequency),
+                              v (vHighQ), v (vHighDriveDb), v (vTuningLimit), v (vTuningHpRatio), v (vTuningLpRatio));
+    }
+};
+
+MorlithAudioProcessor::ChainBlock::ChainBlock (MorlithAudioProcessor& processor, float sampleRate,
+                                               int numSamples) noexcept
+    : p (processor)
+    , fs (sampleRate)
+    , resoPostDrive (p.bassResoPostDrive.load (std::memory_order_relaxed))
+    , tuningNeeded (p.gritSmooth.isSmoothing() || p.gritSmooth.getCurrentValue() > activityThreshold
+                    || p.gritSmooth.getTargetValue() > activityThreshold)
+{
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& row = smootherTable[i];
+        auto& smoother = p.*row.member;
+        const auto smoothing = smoother.isSmoothing();
+        tracks[i] = { &smoother, smoothing && (tuningNeeded || ! row.gritGated), smoother.getCurrentValue() };
+        filterRamps = filterRamps || (row.shapesCoefficients && smoothing);
+        anyRamp = anyRamp || tracks[i].ramps;
+    }
+
+    // A tuning value that shapes the coefficients ramps them even while grit
+    // is quiet and the value itself is not stepped.
+    anyRamp = anyRamp || filterRamps;
+
+    if (! tuningNeeded)
+        for (const auto& row : smootherTable)
+            if (row.gritGated)
+                (p.*row.member).skip (numSamples);
+
+    preGainBlock = p.preGainCache.get (v (vPre), decibelsToGain);
+    postGainBlock = p.postGainCache.get (v (vPost), decibelsToGain);
+    trimGainBlock = p.resoTrimGainCache.get (v (vResoTrimDb), decibelsToGain);
+
+    if (v (vLowMix) > activityThreshold)
+    {
+        lowDriveGainBlock = p.lowDriveGainCache.get (v (vLowDriveDb), decibelsToGain);
+        lowMakeupGainBlock = p.lowMakeupGainCache.get (v (vLowMakeupDb), decibelsToGain);
+    }
+
+    if (v (vGrit) > activityThreshold)
+    {
+        gritDriveGainBlock = p.gritDriveGainCache.get (gritDriveCurveDb (v (vGrit), v (vTuningDrive)), decibelsToGain);
+        gritWeightBlock = gritWeightFor (v (vGrit), v (vTuningMix), v (vLowFrequency), v (vTuningLimit));
+    }
+
+    if (v (vHighMix) > activityThreshold)
+    {
+        highDriveGainBlock = p.highDriveGainCache.get (v (vHighDriveDb), decibelsToGain);
+        highMakeupGainBlock = p.highMakeupGainCache.get (v (vHighMakeupDb), decibelsToGain);
+    }
+
+    if (! filterRamps)
+        updateCoefficients();
+
+    lowDriveGainRamps = ramps (vLowDriveDb) || ramps (vLowMix);
+    lowMakeupGainRamps = ramps (vLowMakeupDb) || ramps (vLowMix);
+    gritDriveRamps = ramps (vGrit) || ramps (vTuningDrive);
+    gritWeightRamps = ramps (vGrit) || ramps (vTuningMix) || ramps (vLowFrequency) || ramps (vTuningLimit);
+    highDriveGainRamps = ramps (vHighDriveDb) || ramps (vHighMix);
+    highMakeupGainRamps = ramps (vHighMakeupDb) || ramps (vHighMix);
+
+    preGain = preGainBlock;
+    postGain = postGainBlock;
+}
+
+void MorlithAudioProcessor::ChainBlock::computeGains() noexcept
+{
+    g.trafoWeight = v (vTrafo);
+    g.resoTrimGain = ramps (vResoTrimDb) ? decibelsToGain (v (vResoTrimDb)) : trimGainBlock;
+
+    g.lowActive = v (vLowMix) > activityThreshold;
+    g.lowMix = v (vLowMix);
+    g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (v (vLowDriveDb)) : lowDriveGainBlock);
+    g.lowMakeupGain =
+        ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (v (vLowMakeupDb)) : lowMakeupGainBlock);
+
+    if (v (vGrit) > activityThreshold)
+    {
+        g.gritDriveGain =
+            gritDriveRamps ? decibelsToGain (gritDriveCurveDb (v (vGrit), v (vTuningDrive))) : gritDriveGainBlock;
+        g.gritWeight = gritWeightRamps ? gritWeightFor (v (vGrit), v (vTuningMix), v (vLowFrequency), v (vTuningLimit))
+                                       : gritWeightBlock;
+    }
+    else
+    {
+        g.gritDriveGain = 1.0f;
+        g.gritWeight = 0.0f;
+    }
+
+    g.gritBias = v (vTuningBias);
+
+    g.highActive = v (vHighMix) > activityThreshold;
+    g.highMix = v (vHighMix);
+    g.highDriveGain =
+        ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (v (vHighDriveDb)) : highDriveGainBlock);
+    g.highMakeupGain =
+        ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (v (vHighMakeupDb)) : highMakeupGainBlock);
+}
+
+void MorlithAudioProcessor::ChainBlock::advanceSample (int i) noexcept
+{
+    for (auto& track : tracks)
+        track.step();
+
+    preGain = ramps (vPre) ? decibelsToGain (v (vPre)) : preGainBlock;
+    postGain = ramps (vPost) ? decibelsToGain (v (vPost)) : postGainBlock;
+
+    if (filterRamps && i % coefficientUpdateInterval == 0)
+        updateCoefficients();
+
+    computeGains();
+}
+
+stereo::GainRow MorlithAudioProcessor::ChainBlock::gainRow() const noexcept
+{
+    // In the order of GainField.
+    return { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight, g.resoTrimGain, g.lowDriveGain,
+             g.lowMakeupGain, g.lowMix, g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
+}
+
+stereo::ChainFlags MorlithAudioProcessor::ChainBlock::flags() const noexcept
+{
+    return { g.trafoWeight > activityThreshold, g.gritWeight > activityThreshold, g.lowActive, g.highActive };
+}
+
+void MorlithAudioProcessor::ChainBlock::finish (int numSamples) noexcept
+{
+    if (! ramps (vTrafo))
+        p.trafoSmooth.skip (numSamples);
+}
+
+//==============================================================================
 void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
     const auto rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
     const auto fs = (float) rate;
 
-    // Block targets, read once for the whole block.
-    const auto t = computeSmootherTargets (fs, true);
-    const auto resoPostDrive = bassResoPostDrive.load (std::memory_order_relaxed);
+    setBlockTargets (fs);
+    captureDryAndApplyInputGain (buffer, numChannels);
 
-    inputGainSmooth.setTargetValue (t.inputGain);
-    outputGainSmooth.setTargetValue (t.outputGain);
-    preGainDbSmooth.setTargetValue (t.preDb);
-    postGainDbSmooth.setTargetValue (t.postDb);
-    lowFrequencySmooth.setTargetValue (t.lowFrequency);
-    resoQSmooth.setTargetValue (t.resoQ);
-    resoPeakDbSmooth.setTargetValue (t.resoPeakDb);
-    resoTrimDbSmooth.setTargetValue (t.resoTrimDb);
-    lowDriveDbSmooth.setTargetValue (t.lowDriveDb);
-    lowMakeupDbSmooth.setTargetValue (t.lowMakeupDb);
-    lowMixSmooth.setTargetValue (t.lowMix);
-    gritSmooth.setTargetValue (t.grit);
-    tuningDriveSmooth.setTargetValue (t.tuningDrive);
-    tuningMixSmooth.setTargetValue (t.tuningMix);
-    tuningLimitSmooth.setTargetValue (t.tuningLimit);
-    tuningHpRatioSmooth.setTargetValue (t.tuningHpRatio);
-    tuningLpRatioSmooth.setTargetValue (t.tuningLpRatio);
-    tuningBiasSmooth.setTargetValue (t.tuningBias);
-    highFrequencySmooth.setTargetValue (t.highFrequency);
-    highQSmooth.setTargetValue (t.highQ);
-    highDriveDbSmooth.setTargetValue (t.highDriveDb);
-    highMakeupDbSmooth.setTargetValue (t.highMakeupDb);
-    highMixSmooth.setTargetValue (t.highMix);
-    trafoSmooth.setTargetValue (t.trafo);
-    polaritySmooth.setTargetValue (t.polarity);
-    delaySamplesSmooth.setTargetValue (t.delaySamples);
-    globalMixSmooth.setTargetValue (t.globalMix);
-    limiterOnSmooth.setTargetValue (t.limiterOn);
+    ChainBlock block (*this, fs, buffer.getNumSamples());
+
+    if (stereo::chainKernelAvailable)
+        runChainKernel (block, buffer, numChannels);
+    else
+        runChainPerSample (block, buffer, numChannels);
+
+    block.finish (buffer.getNumSamples());
+    applyOutputGain (buffer, numChannels);
+}
+
+void MorlithAudioProcessor::setBlockTargets (float fs) noexcept
+{
+    const auto t = computeSmootherTargets (fs, true);
+
+    for (const auto& row : smootherTable)
+        if (row.target != nullptr)
+            (this->*row.member).setTargetValue (t.*row.target);
 
     if (t.limiterMode != lastLimiterMode || std::abs (fs - lastReleaseSampleRate) > 0.5f)
     {
@@ -352,221 +318,76 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
         lastLimiterMode = t.limiterMode;
         lastReleaseSampleRate = fs;
     }
+}
 
-    // The dry signal as the host delivered it, then the input gain.
+void MorlithAudioProcessor::captureDryAndApplyInputGain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
     dryWetMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (buffer.getArrayOfReadPointers(),
                                                                     (size_t) numChannels, (size_t) numSamples));
-    {
-        const auto a = inputGainSmooth.getCurrentValue();
-        const auto b = inputGainSmooth.skip (numSamples);
-        applyBlockRamp (buffer, numChannels, a, b);
-    }
+    const auto a = inputGainSmooth.getCurrentValue();
+    const auto b = inputGainSmooth.skip (numSamples);
+    applyBlockRamp (buffer, numChannels, a, b);
+}
 
-    // The tuning smoothers run per sample only while grit can be heard.
-    const auto tuningNeeded = gritSmooth.isSmoothing() || gritSmooth.getCurrentValue() > activityThreshold
-                           || gritSmooth.getTargetValue() > activityThreshold;
-
-    Track pre (preGainDbSmooth, preGainDbSmooth.isSmoothing());
-    Track post (postGainDbSmooth, postGainDbSmooth.isSmoothing());
-    Track lowFrequency (lowFrequencySmooth, lowFrequencySmooth.isSmoothing());
-    Track resoQ (resoQSmooth, resoQSmooth.isSmoothing());
-    Track resoPeakDb (resoPeakDbSmooth, resoPeakDbSmooth.isSmoothing());
-    Track resoTrimDb (resoTrimDbSmooth, resoTrimDbSmooth.isSmoothing());
-    Track lowDriveDb (lowDriveDbSmooth, lowDriveDbSmooth.isSmoothing());
-    Track lowMakeupDb (lowMakeupDbSmooth, lowMakeupDbSmooth.isSmoothing());
-    Track lowMix (lowMixSmooth, lowMixSmooth.isSmoothing());
-    Track grit (gritSmooth, gritSmooth.isSmoothing());
-    Track tDrive (tuningDriveSmooth, tuningNeeded && tuningDriveSmooth.isSmoothing());
-    Track tMix (tuningMixSmooth, tuningNeeded && tuningMixSmooth.isSmoothing());
-    Track tLimit (tuningLimitSmooth, tuningNeeded && tuningLimitSmooth.isSmoothing());
-    Track tHp (tuningHpRatioSmooth, tuningNeeded && tuningHpRatioSmooth.isSmoothing());
-    Track tLp (tuningLpRatioSmooth, tuningNeeded && tuningLpRatioSmooth.isSmoothing());
-    Track tBias (tuningBiasSmooth, tuningNeeded && tuningBiasSmooth.isSmoothing());
-    Track highFrequency (highFrequencySmooth, highFrequencySmooth.isSmoothing());
-    Track highQ (highQSmooth, highQSmooth.isSmoothing());
-    Track highDriveDb (highDriveDbSmooth, highDriveDbSmooth.isSmoothing());
-    Track highMakeupDb (highMakeupDbSmooth, highMakeupDbSmooth.isSmoothing());
-    Track highMix (highMixSmooth, highMixSmooth.isSmoothing());
-    Track trafo (trafoSmooth, trafoSmooth.isSmoothing());
-
-    const auto filterRamps = lowFrequencySmooth.isSmoothing() || lowDriveDbSmooth.isSmoothing()
-                          || resoQSmooth.isSmoothing() || resoPeakDbSmooth.isSmoothing()
-                          || highFrequencySmooth.isSmoothing() || highQSmooth.isSmoothing()
-                          || highDriveDbSmooth.isSmoothing() || tuningLimitSmooth.isSmoothing()
-                          || tuningHpRatioSmooth.isSmoothing() || tuningLpRatioSmooth.isSmoothing();
-
-    if (! tuningNeeded)
-        for (auto* s : { &tuningDriveSmooth, &tuningMixSmooth, &tuningLimitSmooth,
-                         &tuningHpRatioSmooth, &tuningLpRatioSmooth, &tuningBiasSmooth })
-            s->skip (numSamples);
-
-    const auto anyRamp = filterRamps || pre.ramps || post.ramps || resoTrimDb.ramps || lowMakeupDb.ramps
-                      || lowMix.ramps || grit.ramps || tDrive.ramps || tMix.ramps || tBias.ramps
-                      || highMakeupDb.ramps || highMix.ramps || trafo.ramps;
-
-    // Block gains from the block-start values.
-    const auto preGainBlock = preGainCache.get (pre.value, decibelsToGain);
-    const auto postGainBlock = postGainCache.get (post.value, decibelsToGain);
-    const auto trimGainBlock = resoTrimGainCache.get (resoTrimDb.value, decibelsToGain);
-    const auto lowOn = lowMix.value > activityThreshold;
-    const auto lowDriveGainBlock = lowOn ? lowDriveGainCache.get (lowDriveDb.value, decibelsToGain) : 1.0f;
-    const auto lowMakeupGainBlock = lowOn ? lowMakeupGainCache.get (lowMakeupDb.value, decibelsToGain) : 1.0f;
-    const auto gritOn = grit.value > activityThreshold;
-    const auto gritDriveGainBlock = gritOn ? gritDriveGainCache.get (gritDriveCurveDb (grit.value, tDrive.value), decibelsToGain) : 1.0f;
-    const auto gritWeightBlock = gritOn ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value) : 0.0f;
-    const auto highOn = highMix.value > activityThreshold;
-    const auto highDriveGainBlock = highOn ? highDriveGainCache.get (highDriveDb.value, decibelsToGain) : 1.0f;
-    const auto highMakeupGainBlock = highOn ? highMakeupGainCache.get (highMakeupDb.value, decibelsToGain) : 1.0f;
-
-    if (! filterRamps)
-        updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                            highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value, tLp.value);
-
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto lowDriveGainRamps = lowDriveDb.ramps || lowMix.ramps;
-    const auto lowMakeupGainRamps = lowMakeupDb.ramps || lowMix.ramps;
-    const auto gritDriveRamps = grit.ramps || tDrive.ramps;
-    const auto gritWeightRamps = grit.ramps || tMix.ramps || lowFrequency.ramps || tLimit.ramps;
-    const auto highDriveGainRamps = highDriveDb.ramps || highMix.ramps;
-    const auto highMakeupGainRamps = highMakeupDb.ramps || highMix.ramps;
-
-    SampleGains g {};
-    auto numSamplesPerSample = numSamples;
-    auto preGain = preGainBlock;
-    auto postGain = postGainBlock;
-
-#if MORLITH_STEREO_KERNEL
-    // Both channels run side by side in one register; the filter states
-    // are held per block and go back to the filters after it.
-    std::array<Stage, 16> stages;
-    {
-        size_t k = 0;
-        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
-                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
-                             &resoFilters[0], &resoFilters[1],
-                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
-            stages[k++].load (*group);
-    }
+void MorlithAudioProcessor::runChainKernel (ChainBlock& block, juce::AudioBuffer<float>& buffer,
+                                            int numChannels) noexcept
+{
+    // Both channels run side by side in one register; the filter states are
+    // held for the block and go back to the filters after it.
+    static_assert (chainChunk == stereo::chunkLength && chainGainFields == stereo::numGainFields);
+    const auto numSamples = buffer.getNumSamples();
+    const auto filters = chainFiltersOf (*this);
     const auto stereoBuffer = numChannels > 1;
-    auto* const left = channels[0];
-    auto* const right = stereoBuffer ? channels[1] : nullptr;
-#endif
+    auto* const left = buffer.getWritePointer (0);
+    auto* const right = stereoBuffer ? buffer.getWritePointer (1) : nullptr;
+    auto rightAt = [right] (int start) { return right != nullptr ? right + start : nullptr; };
+    auto* const mainScratch = chainMain.data();
+    auto* const bandScratch = chainBand.data();
+    stereo::Chain chain;
+    chain.load (filters);
 
-    auto computeGains = [&]
-    {
-        g.trafoWeight = trafo.value;
-        g.resoTrimGain = resoTrimDb.ramps ? decibelsToGain (resoTrimDb.value) : trimGainBlock;
-
-        g.lowActive = lowMix.value > activityThreshold;
-        g.lowMix = lowMix.value;
-        g.lowDriveGain = ! g.lowActive ? 1.0f : (lowDriveGainRamps ? decibelsToGain (lowDriveDb.value) : lowDriveGainBlock);
-        g.lowMakeupGain = ! g.lowActive ? 1.0f : (lowMakeupGainRamps ? decibelsToGain (lowMakeupDb.value) : lowMakeupGainBlock);
-
-        if (grit.value > activityThreshold)
-        {
-            g.gritDriveGain = gritDriveRamps ? decibelsToGain (gritDriveCurveDb (grit.value, tDrive.value)) : gritDriveGainBlock;
-            g.gritWeight = gritWeightRamps ? gritWeightFor (grit.value, tMix.value, lowFrequency.value, tLimit.value)
-                                           : gritWeightBlock;
-        }
-        else
-        {
-            g.gritDriveGain = 1.0f;
-            g.gritWeight = 0.0f;
-        }
-
-        g.gritBias = tBias.value;
-
-        g.highActive = highMix.value > activityThreshold;
-        g.highMix = highMix.value;
-        g.highDriveGain = ! g.highActive ? 1.0f : (highDriveGainRamps ? decibelsToGain (highDriveDb.value) : highDriveGainBlock);
-        g.highMakeupGain = ! g.highActive ? 1.0f : (highMakeupGainRamps ? decibelsToGain (highMakeupDb.value) : highMakeupGainBlock);
-    };
-
-    // Sample i of a block in which values ramp: the ramps' next values, the
-    // gains from them, and the coefficients every 16 samples.
-    auto advanceSample = [&] (int i)
-    {
-        for (auto* track : { &pre, &post, &lowFrequency, &resoQ, &resoPeakDb, &resoTrimDb, &lowDriveDb,
-                             &lowMakeupDb, &lowMix, &grit, &tDrive, &tMix, &tLimit, &tHp, &tLp, &tBias,
-                             &highFrequency, &highQ, &highDriveDb, &highMakeupDb, &highMix, &trafo })
-            track->step();
-
-        preGain = pre.ramps ? decibelsToGain (pre.value) : preGainBlock;
-        postGain = post.ramps ? decibelsToGain (post.value) : postGainBlock;
-
-        if (filterRamps && i % coefficientUpdateInterval == 0)
-            updateCoefficients (fs, lowFrequency.value, lowDriveDb.value, resoQ.value, resoPeakDb.value,
-                                highFrequency.value, highQ.value, highDriveDb.value, tLimit.value, tHp.value,
-                                tLp.value);
-
-        computeGains();
-    };
-
-#if MORLITH_STEREO_KERNEL
-    auto* mainScratch = reinterpret_cast<Vec*> (chainMain.data());
-    auto* bandScratch = reinterpret_cast<Vec*> (chainBand.data());
-    // The gains of the current sample in the order of GainField.
-    auto gainRow = [&]
-    {
-        return std::array<float, numGainFields> { preGain, g.trafoWeight, g.gritDriveGain, g.gritBias, g.gritWeight,
-                                                  g.resoTrimGain, g.lowDriveGain, g.lowMakeupGain, g.lowMix,
-                                                  g.highDriveGain, g.highMakeupGain, g.highMix, postGain * postTrim };
-    };
-    auto flagsOf = [] (const SampleGains& gains)
-    {
-        return ChainFlags { gains.trafoWeight > activityThreshold, gains.gritWeight > activityThreshold,
-                            gains.lowActive, gains.highActive };
-    };
-
-    if (! anyRamp)
+    if (! block.anyRamp)
     {
         // Nothing moves during the block: every gain and coefficient is the
         // same for all its samples.
-        computeGains();
-        FixedGains fixedGains {};
-        const auto values = gainRow();
-
-        for (int f = 0; f < numGainFields; ++f)
-            fixedGains.v[f] = broadcast (values[(size_t) f]);
+        block.computeGains();
+        const auto gains = block.gainRow();
 
         for (int start = 0; start < numSamples; start += chainChunk)
-            processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr,
-                          juce::jmin (chainChunk, numSamples - start), fixedGains, flagsOf (g), resoPostDrive,
-                          mainScratch, bandScratch);
+            chain.process (left + start, rightAt (start), juce::jmin (chainChunk, numSamples - start), gains,
+                           block.flags(), block.resoPostDrive, mainScratch, bandScratch);
     }
     else
     {
         // Ramps: chunks that start where the coefficients may change, with
         // every sample's gains worked out first.
-        static_assert (numGainFields == chainGainFields);
-        const auto chunk = filterRamps ? coefficientUpdateInterval : chainChunk;
+        const auto chunk = block.filterRamps ? coefficientUpdateInterval : chainChunk;
         auto* rows = chainGains.data();
 
         for (int start = 0; start < numSamples; start += chunk)
         {
             const auto n = juce::jmin (chunk, numSamples - start);
-            ChainFlags first {};
+            stereo::ChainFlags first {};
             bool sameFlags = true;
 
             for (int s = 0; s < n; ++s)
             {
-                const auto i = start + s;
+                block.advanceSample (start + s);
+                const auto gains = block.gainRow();
 
-                advanceSample (i);
-                const auto values = gainRow();
+                for (int f = 0; f < stereo::numGainFields; ++f)
+                    rows[f * chainChunk + s] = gains[(size_t) f];
 
-                for (int f = 0; f < numGainFields; ++f)
-                    rows[f * chainChunk + s] = values[(size_t) f];
-
-                const auto flags = flagsOf (g);
+                const auto flags = block.flags();
                 sameFlags = sameFlags && (s == 0 || flags == first);
                 first = s == 0 ? flags : first;
             }
 
             if (sameFlags)
             {
-                processChunk (stages.data(), left + start, right != nullptr ? right + start : nullptr, n,
-                              ChunkGains { rows }, first, resoPostDrive, mainScratch, bandScratch);
+                chain.process (left + start, rightAt (start), n, rows, first, block.resoPostDrive, mainScratch,
+                               bandScratch);
                 continue;
             }
 
@@ -574,25 +395,33 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
             for (int s = 0; s < n; ++s)
             {
                 const auto at = [rows, s] (int f) { return rows[f * chainChunk + s]; };
-                const ChainFlags flags { at (gTrafo) > activityThreshold, at (gGritWeight) > activityThreshold,
-                                         at (gLowMix) > activityThreshold, at (gHighMix) > activityThreshold };
-                processChunk (stages.data(), left + start + s, right != nullptr ? right + start + s : nullptr, 1,
-                              ChunkGains { rows + s }, flags, resoPostDrive, mainScratch, bandScratch);
+                const stereo::ChainFlags flags { at (stereo::gTrafo) > activityThreshold,
+                                                 at (stereo::gGritWeight) > activityThreshold,
+                                                 at (stereo::gLowMix) > activityThreshold,
+                                                 at (stereo::gHighMix) > activityThreshold };
+                chain.process (left + start + s, rightAt (start + s), 1, rows + s, flags, block.resoPostDrive,
+                               mainScratch, bandScratch);
             }
         }
     }
 
-    numSamplesPerSample = 0;
-#endif
+    chain.store (filters, stereoBuffer);
+}
 
-    for (int i = 0; i < numSamplesPerSample; ++i)
+void MorlithAudioProcessor::runChainPerSample (ChainBlock& block, juce::AudioBuffer<float>& buffer,
+                                               int numChannels) noexcept
+{
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto& g = block.g;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        if (anyRamp)
-            advanceSample (i);
+        if (block.anyRamp)
+            block.advanceSample (i);
         else
-            computeGains();
+            block.computeGains();
 
-        const auto outputScale = postGain * postTrim;
+        const auto outputScale = block.postGain * postTrim;
 
         for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
@@ -601,33 +430,20 @@ void MorlithAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int 
             if (! std::isfinite (x))
                 x = 0.0f;
 
-            x = applyTrafo (x * preGain, g.trafoWeight);
+            x = applyTrafo (x * block.preGain, g.trafoWeight);
             auto y = x + processGritBand (c, x, g);
-            y = processLowSection (c, y, g, resoPostDrive);
+            y = processLowSection (c, y, g, block.resoPostDrive);
             y = processHighBand (c, y, g);
             channels[c][i] = y * outputScale;
         }
     }
+}
 
-#if MORLITH_STEREO_KERNEL
-    {
-        size_t k = 0;
-        for (auto* group : { &lowDriveBand[0], &lowDriveBand[1], &lowDriveBand[2], &lowDriveBand[3], &lowDriveBand[4],
-                             &highBand[0], &highBand[1], &highBand[2], &highBand[3], &highBand[4],
-                             &resoFilters[0], &resoFilters[1],
-                             &gritFilters[0], &gritFilters[1], &gritFilters[2], &gritFilters[3] })
-            stages[k++].store (*group, stereoBuffer);
-    }
-#endif
-
-    if (! trafo.ramps)
-        trafoSmooth.skip (numSamples);
-
-    {
-        const auto a = outputGainSmooth.getCurrentValue();
-        const auto b = outputGainSmooth.skip (numSamples);
-        applyBlockRamp (buffer, numChannels, a, b);
-    }
+void MorlithAudioProcessor::applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto a = outputGainSmooth.getCurrentValue();
+    const auto b = outputGainSmooth.skip (buffer.getNumSamples());
+    applyBlockRamp (buffer, numChannels, a, b);
 }
 
 //==============================================================================

@@ -5,11 +5,18 @@
 
 #include <array>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #define MORLITH_STEREO_KERNEL 1
+// The build may set MORLITH_STEREO_KERNEL to 0 (the CMake option of the same
+// name) to run the chain sample by sample on every processor.
+#ifndef MORLITH_STEREO_KERNEL
+ #if defined(__SSE2__) || defined(_M_X64)
+  #define MORLITH_STEREO_KERNEL 1
+ #else
+  #define MORLITH_STEREO_KERNEL 0
+ #endif
+#endif
+
+#if MORLITH_STEREO_KERNEL
  #include <emmintrin.h>
-#else
- #define MORLITH_STEREO_KERNEL 0
 #endif
 
 #if MORLITH_STEREO_KERNEL
@@ -25,39 +32,34 @@ using Vec = __m128;
 
 forcedinline Vec broadcast (float v) noexcept { return _mm_set1_ps (v); }
 
+/** Two doubles in one register, for the shared tanh arithmetic (TanhPolynomial.h). */
+struct Doubles2
+{
+    __m128d v;
+    forcedinline Doubles2 (__m128d x) noexcept : v (x) {}
+    forcedinline explicit Doubles2 (double x) noexcept : v (_mm_set1_pd (x)) {}
+};
+
+forcedinline Doubles2 operator+ (Doubles2 a, Doubles2 b) noexcept { return _mm_add_pd (a.v, b.v); }
+forcedinline Doubles2 operator- (Doubles2 a, Doubles2 b) noexcept { return _mm_sub_pd (a.v, b.v); }
+forcedinline Doubles2 operator* (Doubles2 a, Doubles2 b) noexcept { return _mm_mul_pd (a.v, b.v); }
+
 /** The double part of morlith::dsp::tanh for two lanes: (e^2|x| - 1) / (e^2|x| + 1). */
 forcedinline __m128d tanhMagnitude (__m128d x) noexcept
 {
-    const auto signMask = _mm_set1_pd (-0.0);
-    const auto ax = _mm_andnot_pd (signMask, x);
-    const auto y = _mm_add_pd (ax, ax);
-
-    const auto invLn2 = _mm_set1_pd (1.44269504088896338700e+00);
-    const auto magic = _mm_set1_pd (6755399441055744.0); // 1.5 x 2^52: adding it rounds to an integer
-    const auto shifted = _mm_add_pd (_mm_mul_pd (y, invLn2), magic);
-    const auto k = _mm_sub_pd (shifted, magic);
-    const auto r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (k, _mm_set1_pd (6.93147180369123816490e-01))),
-                               _mm_mul_pd (k, _mm_set1_pd (1.90821492927058770002e-10)));
-    const auto r2 = _mm_mul_pd (r, r);
-
-    auto term = [r] (double a, double b) { return _mm_add_pd (_mm_set1_pd (a), _mm_mul_pd (r, _mm_set1_pd (b))); };
-    const auto a = term (1.0 / 2.0, 1.0 / 6.0);
-    const auto b = term (1.0 / 24.0, 1.0 / 120.0);
-    const auto c = term (1.0 / 720.0, 1.0 / 5040.0);
-    const auto d = term (1.0 / 40320.0, 1.0 / 362880.0);
-    const auto e = term (1.0 / 3628800.0, 1.0 / 39916800.0);
-    const auto r4 = _mm_mul_pd (r2, r2);
-    const auto inner = _mm_add_pd (_mm_add_pd (a, _mm_mul_pd (r2, b)),
-                                   _mm_mul_pd (r4, _mm_add_pd (_mm_add_pd (c, _mm_mul_pd (r2, d)), _mm_mul_pd (r4, e))));
-    const auto p = _mm_add_pd (r, _mm_mul_pd (r2, inner));
+    namespace poly = tanhPolynomial;
+    const auto ax = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    const auto [shifted, k, r] = poly::reduce (Doubles2 (_mm_add_pd (ax, ax)));
+    const auto p = poly::expm1Reduced (r).v;
 
     // 2^k from the low bits of the rounded value; lanes with k == 0 keep p itself.
-    const auto scaleBits = _mm_slli_epi64 (_mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (magic)),
-                                                          _mm_set1_epi64x (1023)), 52);
+    const auto magic = _mm_set1_pd (poly::roundingMagic);
+    const auto scaleBits = _mm_slli_epi64 (_mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted.v), _mm_castpd_si128 (magic)),
+                                                          _mm_set1_epi64x (poly::exponentBias)), 52);
     const auto scale = _mm_castsi128_pd (scaleBits);
     const auto one = _mm_set1_pd (1.0);
     const auto scaled = _mm_sub_pd (_mm_mul_pd (_mm_add_pd (p, one), scale), one);
-    const auto kZero = _mm_cmpeq_pd (k, _mm_setzero_pd());
+    const auto kZero = _mm_cmpeq_pd (k.v, _mm_setzero_pd());
     const auto m = _mm_or_pd (_mm_and_pd (kZero, p), _mm_andnot_pd (kZero, scaled));
 
     return _mm_div_pd (m, _mm_add_pd (m, _mm_set1_pd (2.0)));
@@ -66,7 +68,7 @@ forcedinline __m128d tanhMagnitude (__m128d x) noexcept
 /** The float part of morlith::dsp::tanh: |x| >= 20 gives 1, NaN gives x, then the sign of x. */
 forcedinline Vec tanhFinish (Vec xf, Vec t) noexcept
 {
-    const auto small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), xf), _mm_set1_ps (20.0f));
+    const auto small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), xf), _mm_set1_ps (tanhPolynomial::saturationStart));
     const auto nan = _mm_cmpunord_ps (xf, xf);
     auto magnitude = _mm_or_ps (_mm_and_ps (small, t), _mm_andnot_ps (small, _mm_set1_ps (1.0f)));
     magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), magnitude);

@@ -14,11 +14,7 @@ const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 const juce::Identifier isStateAProperty ("isStateA");
 
-/** A stored normalised value: NaN and anything below 0 become 0, above 1 becomes 1. */
-float clampUnit (float value) noexcept
-{
-    return ! (value > 0.0f) ? 0.0f : juce::jmin (value, 1.0f);
-}
+using ParamIDs::clampUnit;
 
 std::unique_ptr<juce::XmlElement> decodeBlock (const juce::MemoryBlock& block)
 {

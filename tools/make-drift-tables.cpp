@@ -1,7 +1,10 @@
-// Writes engine/DriftWaveforms.cpp: the two 2048-point drift waveforms.
+// Writes engine/DriftWaveforms.cpp: the two 2048-point drift waveforms. The
+// build makes it as MorlithDriftTables (tools/CMakeLists.txt):
 //
-//   g++ -O2 -std=c++17 -o make-drift-tables tools/make-drift-tables.cpp
-//   ./make-drift-tables > engine/DriftWaveforms.cpp
+//   cmake --build build --target morlith_regenerate_drift_tables
+//
+// rewrites the file, and the test DriftTablesMatchGenerator checks that the
+// committed file is exactly what it writes.
 //
 // Each table is one period of a trigonometric polynomial
 //

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build's whole suite under a virtual
 # display, the unit tests again under AddressSanitizer with
-# UndefinedBehaviorSanitizer, the cross-thread tests under ThreadSanitizer,
-# the fuzz targets for a bounded time, and the Windows module under Wine. The
-# Linux builds run side by side; the last thing printed is ctest's summary of
-# the whole plain suite.
+# UndefinedBehaviorSanitizer (built without the stereo kernel, so that the
+# per-sample path runs against the reference too), the cross-thread tests
+# under ThreadSanitizer, the fuzz targets for a bounded time, and the Windows
+# module under Wine. The Linux builds run side by side; the last thing printed
+# is ctest's summary of the whole plain suite.
 #
 #   tools/run-tests.sh [build-dir]
 #
@@ -24,9 +25,9 @@ configure() {
 }
 
 sanitizer_build() {
-    local name="$1" dir="$here/build-$1"
+    local name="$1" dir="$here/build-$1"; shift
     configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-              -DMORLITH_SANITIZER="$name" -DMORLITH_BUILD_BENCHMARKS=OFF
+              -DMORLITH_SANITIZER="$name" -DMORLITH_BUILD_BENCHMARKS=OFF "$@"
     cmake --build "$dir" -j "$jobs" --target MorlithTests
 }
 
@@ -45,7 +46,9 @@ echo "== Building"
 pids=()
 run_build plain bash -c "cmake -S '$here' -B '$build_dir' -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build '$build_dir' -j $jobs" & pids+=($!)
 if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
-    run_build address sanitizer_build address & pids+=($!)
+    # The AddressSanitizer build runs the chain's per-sample path, so the
+    # sample-by-sample reference comparison covers it as well as the kernel.
+    run_build address sanitizer_build address -DMORLITH_STEREO_KERNEL=OFF & pids+=($!)
     run_build thread sanitizer_build thread & pids+=($!)
     run_build fuzz "$here/tools/run-fuzz.sh" --build-only & pids+=($!)
 fi

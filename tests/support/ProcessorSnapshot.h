@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StateTestHelpers.h"
+#include "support/StateTestHelpers.h"
 #include "engine/PluginProcessor.h"
 
 #include <gtest/gtest.h>

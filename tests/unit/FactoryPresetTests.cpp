@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "support/PresetTestSupport.h"
 #include "tools/presetgen/FactoryPresetTable.h"
 
 #include <thread>

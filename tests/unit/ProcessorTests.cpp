@@ -33,7 +33,7 @@ TEST (Processor, IdentityAsAHostSeesIt)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getLatencySamples(), 0);
     EXPECT_EQ (processor.getBypassParameter(), nullptr) << "the wrappers add their own host bypass";
     EXPECT_EQ (processor.getBusCount (true), 1);

@@ -1,5 +1,7 @@
-#include "DspTestSupport.h"
+#include "support/DspTestSupport.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 using namespace dsptest;
@@ -151,6 +153,29 @@ std::vector<Scenario> scenarios()
 void PrintTo (const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class MatchesReference : public ::testing::TestWithParam<Scenario> {};
+
+/** With MORLITH_RENDER_DIR set, each scenario also writes the processor's
+    output, block after block and channel after channel, as raw floats to
+    <dir>/<scenario>.f32, so that two builds can be compared bit for bit
+    (tools/compare-outputs.sh). */
+struct OutputRecording
+{
+    explicit OutputRecording (const char* scenario)
+    {
+        if (const auto* dir = std::getenv ("MORLITH_RENDER_DIR"); dir != nullptr && *dir != 0)
+            file.open (std::string (dir) + "/" + scenario + ".f32", std::ios::binary);
+    }
+
+    void add (const juce::AudioBuffer<float>& buffer)
+    {
+        if (file.is_open())
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                file.write (reinterpret_cast<const char*> (buffer.getReadPointer (c)),
+                            (std::streamsize) (sizeof (float) * (size_t) buffer.getNumSamples()));
+    }
+
+    std::ofstream file;
+};
 } // namespace
 
 TEST_P (MatchesReference, SampleBySample)
@@ -166,6 +191,7 @@ TEST_P (MatchesReference, SampleBySample)
 
     juce::int64 position = 0;
     float worst = 0.0f;
+    OutputRecording recording (s.name);
 
     for (int b = 0; b < (int) s.blocks.size(); ++b)
     {
@@ -180,6 +206,7 @@ TEST_P (MatchesReference, SampleBySample)
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
         model.process (expected.getArrayOfWritePointers(), s.channels, n, settingsOf (processor));
+        recording.add (buffer);
 
         for (int c = 0; c < s.channels; ++c)
             for (int i = 0; i < n; ++i)

@@ -2,7 +2,7 @@
 // its own, never the user's preset folder. A test that needs another root sets
 // MORLITH_PRESET_ROOT itself or gives the store its root directly.
 
-#include "tests/support/TemporaryPresetRoot.h"
+#include "support/TemporaryPresetRoot.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/PluginProcessor.h"
-#include "reference/ReferenceChain.h"
+#include "unit/reference/ReferenceChain.h"
 
 #include <gtest/gtest.h>
 

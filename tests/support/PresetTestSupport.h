@@ -6,7 +6,7 @@
 #include "state/FactoryPresets.h"
 #include "state/PlatformPaths.h"
 #include "state/PresetStore.h"
-#include "tests/support/TemporaryPresetRoot.h"
+#include "support/TemporaryPresetRoot.h"
 
 #include <gtest/gtest.h>
 
