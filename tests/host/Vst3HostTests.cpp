@@ -193,8 +193,10 @@ TEST_F (Vst3Host, DescriptionShowsTheProductIdentity)
     EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
-    // The processor reports one program; the VST3 wrapper publishes a program
-    // list only for more than one, so a host sees none.
+    // The processor reports one program. The VST3 wrapper publishes it in a
+    // program list through IUnitInfo (its name is checked there); the
+    // framework's hosting shows no program without a program-change
+    // parameter, so at most one here.
     EXPECT_LE (instance->getNumPrograms(), 1);
     EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.0);
 }
