@@ -100,18 +100,7 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
 
     presetFlashOverlay.setBounds (presetNameButton.getBounds());
     presetFlashOverlay.toFront (false);
-    presetFlashOverlay.mode = EphemeralOverlay::modeFlash;
-    presetFlashOverlay.fadeInMs = 50;
-    presetFlashOverlay.fadeOutMs = 300;
-    presetFlashOverlay.targetAlpha = 0.4f;
-    presetFlashOverlay.startAlpha = 0.0f;
-    presetFlashOverlay.elapsed = 0.0f;
-    presetFlashOverlay.phase = EphemeralOverlay::phaseFadingIn;
-    presetFlashOverlay.repeats = 1;
-    presetFlashOverlay.setAlpha (0.0f);
-    presetFlashOverlay.setVisible (true);
-    presetFlashOverlay.toFront (false);
-    presetFlashOverlay.startTimer (16);
+    presetFlashOverlay.startFlash (50, 300, 0.4f, 1);
 
     if (modalHostCount > 0)
         if (auto* top = topmostModalHost.getComponent())

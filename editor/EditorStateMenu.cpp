@@ -309,19 +309,7 @@ void MorlithAudioProcessorEditor::flashButtonRepeating (juce::Component& button,
     overlay.setBounds (button.getBounds());
     overlay.toFront (false);
 
-    overlay.mode = EphemeralOverlay::modeFlash;
-    overlay.fadeInMs = 60;
-    overlay.fadeOutMs = 260;
-    overlay.targetAlpha = juce::jlimit (0.0f, 1.0f, peakAlpha);
-    overlay.startAlpha = 0.0f;
-    overlay.elapsed = 0.0f;
-    overlay.phase = EphemeralOverlay::phaseFadingIn;
-    overlay.repeats = repeats;
-
-    overlay.setAlpha (0.0f);
-    overlay.setVisible (true);
-    overlay.toFront (false);
-    overlay.startTimer (16);
+    overlay.startFlash (60, 260, peakAlpha, repeats);
 
     if (modalHostCount > 0)
         if (auto* top = topmostModalHost.getComponent())

@@ -28,6 +28,21 @@ const juce::String versionText()
 #endif
 }
 
+/** The control's attachment to its parameter (none when the parameter is
+    missing), with the control tagged for the AAX shield either way. */
+template <typename Attachment, typename Control>
+std::unique_ptr<Attachment> bindTagged (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+                                        Control& control)
+{
+    std::unique_ptr<Attachment> attachment;
+
+    if (state.getParameter (parameterID) != nullptr)
+        attachment = std::make_unique<Attachment> (state, parameterID, control);
+
+    tavAaxAutomation::tagControlForAaxAutomation (control, state, parameterID);
+    return attachment;
+}
+
 /** A caption of width w + 2g and height g, centred under the knob, g below it. */
 void placeCaptionBelow (juce::Label& caption, juce::Rectangle<int> knob)
 {
@@ -700,37 +715,32 @@ void MorlithAudioProcessorEditor::resized()
 }
 
 //==============================================================================
-void MorlithAudioProcessorEditor::setupMainKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight)
+void MorlithAudioProcessorEditor::setupKnobIn (juce::Component& parent, juce::Slider& slider,
+                                               const juce::String& imageName, float readoutHeight,
+                                               juce::Colour readoutColour)
 {
-    addAndMakeVisible (slider);
+    parent.addAndMakeVisible (slider);
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.getProperties().set (props::knobType, imageName);
     if (auto* knob = dynamic_cast<InteractiveSlider*> (&slider))
         knob->setReadoutFontHeight (readoutHeight);
-    slider.setColour (juce::Slider::textBoxTextColourId, mainReadoutColour);
+    slider.setColour (juce::Slider::textBoxTextColourId, readoutColour);
+}
+
+void MorlithAudioProcessorEditor::setupMainKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight)
+{
+    setupKnobIn (*this, slider, imageName, readoutHeight, mainReadoutColour);
 }
 
 void MorlithAudioProcessorEditor::setupOptionsKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight)
 {
-    optionsPanel.addAndMakeVisible (slider);
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.getProperties().set (props::knobType, imageName);
-    if (auto* knob = dynamic_cast<InteractiveSlider*> (&slider))
-        knob->setReadoutFontHeight (readoutHeight);
-    slider.setColour (juce::Slider::textBoxTextColourId, optionsReadoutColour);
+    setupKnobIn (optionsPanel, slider, imageName, readoutHeight, optionsReadoutColour);
 }
 
 void MorlithAudioProcessorEditor::setupTuningKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight)
 {
-    tuningPanel.addAndMakeVisible (slider);
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.getProperties().set (props::knobType, imageName);
-    if (auto* knob = dynamic_cast<InteractiveSlider*> (&slider))
-        knob->setReadoutFontHeight (readoutHeight);
-    slider.setColour (juce::Slider::textBoxTextColourId, tuningReadoutColour);
+    setupKnobIn (tuningPanel, slider, imageName, readoutHeight, tuningReadoutColour);
 }
 
 void MorlithAudioProcessorEditor::setupLinearSlider (juce::Slider& slider, const juce::String& thumbImageName)
@@ -770,57 +780,43 @@ void MorlithAudioProcessorEditor::useDecimalFormat (juce::Slider& slider, const 
     slider.updateText();
 }
 
+void MorlithAudioProcessorEditor::makeCaptionIn (juce::Component& parent, juce::Label& label, const juce::String& text,
+                                                 const juce::Font& font, juce::Colour colour)
+{
+    parent.addAndMakeVisible (label);
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (font);
+    label.setColour (juce::Label::textColourId, colour);
+    label.setJustificationType (juce::Justification::centred);
+}
+
 void MorlithAudioProcessorEditor::makeMainCaption (juce::Label& label, const juce::String& text)
 {
-    addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeJostFont (28.0f));
-    label.setColour (juce::Label::textColourId, mainReadoutColour);
-    label.setJustificationType (juce::Justification::centred);
+    makeCaptionIn (*this, label, text, makeJostFont (28.0f), mainReadoutColour);
 }
 
 void MorlithAudioProcessorEditor::makeOptionsCaption (juce::Label& label, const juce::String& text)
 {
-    optionsPanel.addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeButtonFont (16.0f));
-    label.setColour (juce::Label::textColourId, mainReadoutColour);
-    label.setJustificationType (juce::Justification::centred);
+    makeCaptionIn (optionsPanel, label, text, makeButtonFont (16.0f), mainReadoutColour);
 }
 
 void MorlithAudioProcessorEditor::makeTuningCaption (juce::Label& label, const juce::String& text)
 {
-    tuningPanel.addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeButtonFont (16.0f));
-    label.setColour (juce::Label::textColourId, tuningReadoutColour);
-    label.setJustificationType (juce::Justification::centred);
+    makeCaptionIn (tuningPanel, label, text, makeButtonFont (16.0f), tuningReadoutColour);
 }
 
 std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
     MorlithAudioProcessorEditor::makeSliderAttachment (juce::AudioProcessorValueTreeState& state,
                                                        const juce::String& parameterID, juce::Slider& slider)
 {
-    std::unique_ptr<SliderAttachment> attachment;
-
-    if (state.getParameter (parameterID) != nullptr)
-        attachment = std::make_unique<SliderAttachment> (state, parameterID, slider);
-
-    tavAaxAutomation::tagControlForAaxAutomation (slider, state, parameterID);
-    return attachment;
+    return bindTagged<SliderAttachment> (state, parameterID, slider);
 }
 
 std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>
     MorlithAudioProcessorEditor::makeButtonAttachment (juce::AudioProcessorValueTreeState& state,
                                                        const juce::String& parameterID, juce::Button& button)
 {
-    std::unique_ptr<ButtonAttachment> attachment;
-
-    if (state.getParameter (parameterID) != nullptr)
-        attachment = std::make_unique<ButtonAttachment> (state, parameterID, button);
-
-    tavAaxAutomation::tagControlForAaxAutomation (button, state, parameterID);
-    return attachment;
+    return bindTagged<ButtonAttachment> (state, parameterID, button);
 }
 
 void MorlithAudioProcessorEditor::addTopBarButton (BarButton& button, bool clickingTogglesState)

@@ -402,6 +402,12 @@ private:
         the window is closing) and returns false. */
     bool isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)());
     void takeInitialFocus();
+    /** A knob in its parent: rotary, no text box, its image and readout. */
+    void setupKnobIn (juce::Component& parent, juce::Slider& slider, const juce::String& imageName,
+                      float readoutHeight, juce::Colour readoutColour);
+    /** A caption in its parent: its text, font and colour, centred. */
+    void makeCaptionIn (juce::Component& parent, juce::Label& label, const juce::String& text, const juce::Font& font,
+                        juce::Colour colour);
     void flashButtonRepeating (juce::Component& button, float peakAlpha, int repeats);
     void detachControlCallbacks();
     void releaseAttachments();

@@ -50,6 +50,24 @@ void EphemeralOverlay::show (float newTargetAlpha)
     startTimer (tickIntervalMs);
 }
 
+void EphemeralOverlay::startFlash (int fadeInMilliseconds, int fadeOutMilliseconds, float peakAlpha,
+                                   int numRepeats)
+{
+    mode = modeFlash;
+    fadeInMs = fadeInMilliseconds;
+    fadeOutMs = fadeOutMilliseconds;
+    targetAlpha = juce::jlimit (0.0f, 1.0f, peakAlpha);
+    startAlpha = 0.0f;
+    elapsed = 0.0f;
+    phase = phaseFadingIn;
+    repeats = numRepeats;
+
+    setAlpha (0.0f);
+    setVisible (true);
+    toFront (false);
+    startTimer (16);
+}
+
 void EphemeralOverlay::hide()
 {
     fadeOutMs = showHideFadeMs;

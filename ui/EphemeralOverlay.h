@@ -14,10 +14,8 @@
     children, so the controls beneath keep working. It starts invisible at
     alpha 0.
 
-    A flash is started by the owner: set the colour, the corner radius and
-    flags, mode flash, the fade times, the target alpha, the repeats, start
-    alpha 0, elapsed 0 and phase fading-in; then set alpha 0, make it visible
-    in front without focus and start the timer at 16 ms.
+    A flash is started by the owner: it sets the colour, the corner radius and
+    flags, then calls startFlash.
 
     Message thread only. */
 class EphemeralOverlay : public juce::Component, public juce::Timer
@@ -37,6 +35,11 @@ public:
     /** Fades from the current alpha to invisible over 250 ms; at once when it
         is invisible or at alpha 0.001 or below. */
     void hide();
+
+    /** Starts a flash: mode flash with these fade times, peak alpha (clamped
+        to 0..1) and repeats, from alpha 0 at the start of its fade-in; then
+        visible, in front without focus, with its timer running at 16 ms. */
+    void startFlash (int fadeInMilliseconds, int fadeOutMilliseconds, float peakAlpha, int numRepeats);
 
     void paint (juce::Graphics&) override;
 

@@ -27,6 +27,18 @@ struct EditorPresetList : ::testing::Test
         ASSERT_TRUE (f.replaceWithText ("<x/>"));
     }
 
+    /** The names the window lists from this store. */
+    juce::StringArray namesListedBy (PresetStore& store)
+    {
+        editor->presetStore = &store;
+        editor->rebuildPresetList();
+        editor->presetStore = nullptr;
+        juce::StringArray names;
+        for (const auto& item : editor->presetList)
+            names.add (item.name);
+        return names;
+    }
+
     /** Scans the folder through a store of its own. The store installs the
         factory presets when it is made, so the folder is emptied after that
         and given only the files named (and removed when asked). */
@@ -122,12 +134,7 @@ TEST_F (EditorPresetList, ASymlinkLoopEndsTheScan)
                           root.getChildFile ("User/loop").getFullPathName().toRawUTF8()), 0);
     PresetStore store (processor->parameters, root);
     root.getChildFile ("Factory").deleteRecursively();
-    editor->presetStore = &store;
-    editor->rebuildPresetList();
-    editor->presetStore = nullptr;
-    juce::StringArray names;
-    for (const auto& item : editor->presetList)
-        names.add (item.name);
+    const auto names = namesListedBy (store);
     EXPECT_TRUE (names.contains ("User/Real"));
     EXPECT_LT (names.size(), 10);
 }
@@ -141,12 +148,7 @@ TEST_F (EditorPresetList, ThousandsOfPresets)
     PresetStore store (processor->parameters, root);
     root.getChildFile ("Factory").deleteRecursively();
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    editor->presetStore = &store;
-    editor->rebuildPresetList();
-    editor->presetStore = nullptr;
-    juce::StringArray names;
-    for (const auto& item : editor->presetList)
-        names.add (item.name);
+    const auto names = namesListedBy (store);
     EXPECT_EQ (names.size(), 2500);
     EXPECT_EQ (names[0], "User/Bulk 0");
     EXPECT_EQ (names[9], "User/Bulk 9");

@@ -14,23 +14,6 @@
 
 namespace
 {
-/** The owner's side of a flash. */
-void startFlash (EphemeralOverlay& overlay, int inMs, int outMs, float target, int repeats)
-{
-    overlay.mode = EphemeralOverlay::modeFlash;
-    overlay.fadeInMs = inMs;
-    overlay.fadeOutMs = outMs;
-    overlay.targetAlpha = target;
-    overlay.repeats = repeats;
-    overlay.startAlpha = 0.0f;
-    overlay.elapsed = 0.0f;
-    overlay.phase = EphemeralOverlay::phaseFadingIn;
-    overlay.setAlpha (0.0f);
-    overlay.setVisible (true);
-    overlay.toFront (false);
-    overlay.startTimer (16);
-}
-
 /** Within one step per channel (the framework's blending rounds). */
 ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected)
 {
@@ -135,7 +118,7 @@ TEST (EphemeralOverlay, FlashesRunTheirRepeatsAndEndInvisible)
     {
         SCOPED_TRACE (juce::String (c.inMs) + "/" + juce::String (c.outMs) + " x" + juce::String (c.repeats));
         EphemeralOverlay overlay;
-        startFlash (overlay, c.inMs, c.outMs, 0.6f, c.repeats);
+        overlay.startFlash (c.inMs, c.outMs, 0.6f, c.repeats);
 
         int ticks = 0, cycles = 0, peak = 0;
         auto lastPhase = overlay.phase;
@@ -263,7 +246,7 @@ TEST (EphemeralOverlay, DestroyedMidAnimation)
     {
         auto doomed = std::make_unique<EphemeralOverlay>();
         if (i == 0)
-            startFlash (*doomed, 60, 260, 0.5f, 2);
+            doomed->startFlash (60, 260, 0.5f, 2);
         else
             doomed->show (0.4f);
         doomed->timerCallback();
@@ -383,7 +366,7 @@ TEST (EphemeralOverlay, AClickOnTheOverlayReachesTheButtonBeneath)
     juce::Label child ({}, "child");
     child.setBounds (100, 40, 100, 40);
     overlay.addAndMakeVisible (child);
-    startFlash (overlay, 60, 260, 1.0f, 2);
+    overlay.startFlash (60, 260, 1.0f, 2);
     overlay.timerCallback();
     overlay.timerCallback();
     desktop.click ({ 150.0f, 60.0f });
