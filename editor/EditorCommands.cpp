@@ -1,44 +1,23 @@
-// The window's commands: its bar buttons, its keyboard shortcuts, the three
-// floating panels and the keyboard focus the shortcuts need.
+// The window's commands: its bar buttons, its keyboard shortcuts and the
+// keyboard focus the shortcuts need.
 
 #include "PluginEditor.h"
 
 #include "WebLauncher.h"
 #include "engine/PluginProcessor.h"
+#include "ui/Timings.h"
 #include "ui/UiClock.h"
 
 #include <cmath>
 
 namespace
 {
-void setChoiceNormalised (juce::RangedAudioParameter& parameter, int index)
-{
-    const auto normalised = parameter.convertTo0to1 ((float) juce::jlimit (0, 2, index));
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
-
 /** How long a newly shown window keeps asking for the keyboard focus while
     the window system has not given its window the input focus yet. */
 constexpr juce::uint32 initialFocusWindowMs = 1500;
+/** How soon it asks again. */
+constexpr int initialFocusRetryMs = 50;
 } // namespace
-
-int cycleChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
-{
-    const auto next = (getChoiceIndex (state, parameterID) + 1) % 3;
-
-    if (auto* parameter = state.getParameter (parameterID))
-        setChoiceNormalised (*parameter, next);
-
-    return next;
-}
-
-void setChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, int index)
-{
-    if (auto* parameter = state.getParameter (parameterID))
-        setChoiceNormalised (*parameter, index);
-}
 
 //==============================================================================
 InfoKeyListener::InfoKeyListener (MorlithAudioProcessorEditor& editorToServe) : editor (&editorToServe) {}
@@ -121,7 +100,7 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
 
         case switchABState:
         {
-            suppressParameterEchoes (60);
+            suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
 
             if (p.isStateA.load())
                 p.selectSlotB();
@@ -195,7 +174,7 @@ void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (button == &slotAButton || button == &slotBButton)
     {
         const bool toA = button == &slotAButton;
-        suppressParameterEchoes (60);
+        suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
         closeStateMenu();
 
         if (toA)
@@ -251,56 +230,6 @@ void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-void MorlithAudioProcessorEditor::toggleInfoPanel()
-{
-    closeStateMenu();
-
-    if (infoPanel.isVisible())
-    {
-        fadePanelOut (infoPanel, 250);
-
-        juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
-
-        // The layer stays a little longer, so that a click landing while the
-        // panel fades still closes nothing beneath it; reopening in that time
-        // keeps it.
-        juce::Timer::callAfterDelay (220, [safeThis]
-        {
-            if (auto* self = safeThis.getComponent())
-                if (! self->closing && ! self->infoPanel.isVisible())
-                    self->clickAwayOverlay.setVisible (false);
-        });
-    }
-    else
-    {
-        clickAwayOverlay.setVisible (true);
-        fadePanelIn (infoPanel);
-    }
-
-    refreshOverlayOrder();
-}
-
-void MorlithAudioProcessorEditor::toggleTuningPanel()
-{
-    closeStateMenu();
-
-    if (tuningPanel.isVisible())
-    {
-        fadePanelOut (tuningPanel, 250);
-        refreshOverlayOrder();
-        return;
-    }
-
-    // The "+" button keeps its state and its "-": the options panel is only
-    // pushed aside.
-    if (optionsPanel.isVisible())
-        fadePanelOut (optionsPanel, 100);
-
-    fadePanelIn (tuningPanel);
-    refreshOverlayOrder();
-}
-
-//==============================================================================
 void MorlithAudioProcessorEditor::visibilityChanged()
 {
     takeInitialFocus();
@@ -331,7 +260,7 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
     if (! initialFocusPending || closing || ! isShowing())
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = tavrin::ui::Clock::getMillisecondCounter();
 
     if (initialFocusDeadline == 0)
         initialFocusDeadline = now + initialFocusWindowMs;
@@ -358,7 +287,7 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
 
     initialFocusRetryScheduled = true;
     juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
-    juce::Timer::callAfterDelay (50, [safeThis]
+    juce::Timer::callAfterDelay (initialFocusRetryMs, [safeThis]
     {
         if (auto* self = safeThis.getComponent())
         {

@@ -102,17 +102,10 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
     presetFlashOverlay.toFront (false);
     presetFlashOverlay.startFlash (50, 300, 0.4f, 1);
 
-    if (modalHostCount > 0)
-        if (auto* top = topmostModalHost.getComponent())
-            tavrin::ui::raiseKeepingFocus (*top);
+    raiseTopmostDialog();
 
     p.captureSlotBaseline (active);
-
-    for (size_t i = 0; i < slot.baseline.size(); ++i)
-        slot.baseline[i] = p.slotBaseline[(size_t) active][i].load();
-
-    slot.changed.store (p.slotDirty[(size_t) active].load());
-    slot.tracking.store (p.slotHasBaseline[(size_t) active].load());
+    copySetBookkeeping (active);
 
     presetDisplayDirty.store (true);
     raisePending();

@@ -1,20 +1,22 @@
 #include "BarButton.h"
 
 #include "ControlProperties.h"
+#include "Palette.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 namespace
 {
-const juce::Colour darkSurface { 0xff2d2d2d };
-const juce::Colour lightFill { 0xff4c4c4c };
-const juce::Colour toggleRestingFill { 0xff383838 };
-const juce::Colour lightTextTone { 0xfff2f0e9 };
-const juce::Colour darkText { 0xff1c1c1c };
-const juce::Colour defaultHoverTint { 0xffd368ac };
-const juce::Colour white { 0xffffffff };
+const juce::Colour& darkSurface = darkSurfaceColour;
+const juce::Colour& lightFill = raisedSurfaceColour;
+const juce::Colour& toggleRestingFill = trackSurfaceColour;
+const juce::Colour& lightTextTone = warmTextColour;
+const juce::Colour& darkText = deepSurfaceColour;
+const juce::Colour& defaultHoverTint = hoverPinkColour;
+const juce::Colour& white = whiteColour;
 
-constexpr int hoverTickMs = 16;
-constexpr float hoverDurationMs = 250.0f;
+constexpr int hoverTickMs = tavrin::ui::timing::frameMs;
+constexpr float hoverDurationMs = (float) tavrin::ui::timing::fadeMs;
 
 /** 0..1, with anything not a number as 0. */
 float clampUnit (float value) noexcept
@@ -115,7 +117,7 @@ void BarButton::timerCallback()
     // Unsigned difference: right across the counter's wrap.
     const auto elapsed = (float) (tavrin::ui::Clock::getMillisecondCounter() - hoverStart);
     const auto t = juce::jlimit (0.0f, 1.0f, elapsed / hoverDurationMs);
-    hover = hoverFrom + (hoverTo - hoverFrom) * t * t * (3.0f - 2.0f * t);
+    hover = hoverFrom + (hoverTo - hoverFrom) * tavrin::ui::smoothstep (t);
     if (t >= 1.0f)
         stopTimer();
     repaint();

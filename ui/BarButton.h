@@ -127,8 +127,8 @@ private:
     bool toggleStyle = false;
     bool hoverTint = false;
     bool customColours = false;
-    juce::Colour customBackground { 0x00000000 };
-    juce::Colour customText { 0x00000000 };
+    juce::Colour customBackground = juce::Colours::transparentBlack;
+    juce::Colour customText = juce::Colours::transparentBlack;
     bool swallowNextMouseUp = false;
     float hover = 0.0f;
     float hoverFrom = 0.0f, hoverTo = 0.0f;

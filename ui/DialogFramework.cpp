@@ -1,6 +1,8 @@
 #include "DialogFramework.h"
 
+#include "Palette.h"
 #include "PanelPainter.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 #include <atomic>
@@ -9,7 +11,7 @@
 //==============================================================================
 TavDialogLookAndFeel::TavDialogLookAndFeel()
 {
-    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff4c4c4c));
+    setColour (juce::ResizableWindow::backgroundColourId, raisedSurfaceColour);
 }
 
 void TavDialogLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
@@ -42,8 +44,8 @@ namespace tavrin::ui
 {
 namespace
 {
-constexpr double fadeMs = 250.0;
-constexpr int tickMs = 16;
+constexpr double fadeMs = (double) timing::fadeMs;
+constexpr int tickMs = timing::frameMs;
 constexpr float backdropAlpha = 0.55f;
 } // namespace
 
@@ -144,7 +146,7 @@ void ModalTransitionHost::startClosing (std::function<void()> newCompletion)
 void ModalTransitionHost::timerCallback()
 {
     const auto t = (float) juce::jlimit (0.0, 1.0, (Clock::getMillisecondCounterHiRes() - startMs) / fadeMs);
-    const auto s = t * t * (3.0f - 2.0f * t);
+    const auto s = smoothstep (t);
 
     if (content != nullptr)
         content->setAlpha (closing ? (1.0f - s) * startAlpha : s);

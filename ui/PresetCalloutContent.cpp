@@ -1,6 +1,7 @@
 #include "PresetCalloutContent.h"
 
 #include "Fonts.h"
+#include "Palette.h"
 #include "PanelPainter.h"
 
 #include "state/FactoryPresets.h"
@@ -9,10 +10,10 @@ namespace TavDialog
 {
 namespace
 {
-const juce::Colour textColour { 0xffffffff };
-const juce::Colour highlightColour { 0xff1c1c1c };
+const juce::Colour& textColour = whiteColour;
+const juce::Colour& highlightColour = deepSurfaceColour;
 const juce::Colour hoverColour = juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 0xd9);
-const juce::Colour cardTint { 0xff4c4c4c };
+const juce::Colour& cardTint = raisedSurfaceColour;
 
 const juce::String factoryUpdateMessage {
     "Some factory presets couldn't be updated. If this continues, contact support."
@@ -181,8 +182,8 @@ PresetCalloutContent::PresetCalloutContent (std::vector<PresetEntry> rows,
     list.setRowHeight (rowHeight);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
-    list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80ffffff));
-    list.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838));
+    list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, scrollThumbColour);
+    list.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, trackSurfaceColour);
     addAndMakeVisible (list);
 
     setOpaque (false);

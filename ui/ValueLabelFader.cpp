@@ -1,6 +1,7 @@
 #include "ValueLabelFader.h"
 
 #include "Fonts.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 #include <cmath>
@@ -26,14 +27,14 @@ ValueLabelFader::ValueLabelFader (juce::Slider& sliderToFollow, juce::Label& lab
       showNameWhenIdle (showName),
       name (idleName),
       holdMs (toMilliseconds (holdSeconds, 2500)),
-      fadeMs (toMilliseconds (fadeSeconds, 250)),
+      fadeMs (toMilliseconds (fadeSeconds, tavrin::ui::timing::fadeMs)),
       valueFont (makeJostFont (28.0f)),
       previousValueChange (sliderToFollow.onValueChange),
       previousDragStart (sliderToFollow.onDragStart),
       previousDragEnd (sliderToFollow.onDragEnd)
 {
     if (fadeMs < 1)
-        fadeMs = 250;
+        fadeMs = tavrin::ui::timing::fadeMs;
 
     if (showNameWhenIdle)
     {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Palette.h"
+#include "Timings.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -62,7 +65,7 @@ public:
     int getHoldMs() const noexcept { return holdMs; }
     int getFadeMs() const noexcept { return fadeMs; }
 
-    static constexpr int tickMs = 16;
+    static constexpr int tickMs = tavrin::ui::timing::frameMs;
     static constexpr int valueFadeInMs = 50;
 
 private:
@@ -80,9 +83,9 @@ private:
     bool showNameWhenIdle;
     juce::String name;
     int holdMs = 2500;
-    int fadeMs = 250;
+    int fadeMs = tavrin::ui::timing::fadeMs;
     int valueFadeIn = valueFadeInMs;
-    juce::Colour valueColour { 0xffffffff };
+    juce::Colour valueColour = whiteColour;
     juce::Font valueFont;
     std::function<void()> previousValueChange, previousDragStart, previousDragEnd;
     int state = hidden;
