@@ -10,10 +10,8 @@ using namespace editortest;
 
 namespace
 {
-struct EditorConstruction : ::testing::Test
+struct EditorConstruction : WindowTest
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
 };
 } // namespace
 

@@ -12,11 +12,6 @@ using namespace editortest;
 
 namespace
 {
-juce::Point<float> centreIn (juce::Component& editor, juce::Component& c)
-{
-    return editor.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-}
-
 TavStateMenu* openMenuOf (MorlithAudioProcessorEditor& editor)
 {
     if (auto* callout = editor.stateMenuCallout.getComponent())
@@ -43,10 +38,8 @@ void turnAKnobAndWaitForTheMarker (MorlithAudioProcessor& p, const char* id, flo
     ASSERT_TRUE (guitest::runMessageLoopUntil ([&p] { return p.slotDirty[(size_t) p.activeSlot()].load(); }));
 }
 
-struct Window
+struct Window : ProcessorWithWindow
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
     std::unique_ptr<guitest::DesktopWindow> desktop;
 
     explicit Window (juce::Point<int> at = { 40, 40 })
@@ -59,8 +52,6 @@ struct Window
         desktop.reset();
         editor.reset();
     }
-
-    juce::Point<float> centreOf (juce::Component& c) { return centreIn (*editor, c); }
 
     TavStateMenu* rightClickSet (int set)
     {
