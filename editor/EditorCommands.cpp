@@ -98,22 +98,7 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             optionsButton.setToggleState (! optionsButton.getToggleState(), juce::sendNotificationSync);
             break;
 
-        case switchABState:
-        {
-            suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
-
-            if (p.isStateA.load())
-                p.selectSlotB();
-            else
-                p.selectSlotA();
-
-            const bool stateA = p.isStateA.load();
-            slotAButton.setSelected (stateA);
-            slotBButton.setSelected (! stateA);
-            ensureSlotTracking (p.activeSlot());
-            refreshPresetDisplay();
-            break;
-        }
+        case switchABState: switchActiveSet(); break;
 
         case toggleBypass:
             if (auto* bypass = p.parameters.getParameter (ParamIDs::bypassOn))
@@ -124,17 +109,7 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             }
             break;
 
-        case copyStateToOther:
-        {
-            const auto from = p.activeSlot();
-            const auto to = 1 - from;
-
-            if (p.copySlot (from, to))
-                syncSlotFromProcessor (to);
-
-            flashSlotButton (to);
-            break;
-        }
+        case copyStateToOther: copyActiveSetToOther(); break;
 
         case cycleClipMode: buttonClicked (&clipModeButton); break;
         case nextPreset: buttonClicked (&nextPresetButton); break;
@@ -152,6 +127,35 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
         default:
             break;
     }
+}
+
+void MorlithAudioProcessorEditor::switchActiveSet()
+{
+    auto& p = *processor;
+    suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
+
+    if (p.isStateA.load())
+        p.selectSlotB();
+    else
+        p.selectSlotA();
+
+    const bool stateA = p.isStateA.load();
+    slotAButton.setSelected (stateA);
+    slotBButton.setSelected (! stateA);
+    ensureSlotTracking (p.activeSlot());
+    refreshPresetDisplay();
+}
+
+void MorlithAudioProcessorEditor::copyActiveSetToOther()
+{
+    auto& p = *processor;
+    const auto from = p.activeSlot();
+    const auto to = 1 - from;
+
+    if (p.copySlot (from, to))
+        syncSlotFromProcessor (to);
+
+    flashSlotButton (to);
 }
 
 void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -173,23 +177,7 @@ void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     if (button == &slotAButton || button == &slotBButton)
     {
-        const bool toA = button == &slotAButton;
-        suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
-        closeStateMenu();
-
-        if (toA)
-            p.selectSlotA();
-        else
-            p.selectSlotB();
-
-        if (slotAButton.isSelected() != toA)
-            slotAButton.setSelected (toA);
-
-        if (slotBButton.isSelected() == toA)
-            slotBButton.setSelected (! toA);
-
-        ensureSlotTracking (p.activeSlot());
-        refreshPresetDisplay();
+        selectSet (button == &slotAButton);
     }
     else if (button == &prevPresetButton || button == &nextPresetButton)
     {
@@ -227,6 +215,27 @@ void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
         cycleChoiceParameter (p.parameters, ParamIDs::clipMode);
         restyleClipModeButton();
     }
+}
+
+void MorlithAudioProcessorEditor::selectSet (bool toA)
+{
+    auto& p = *processor;
+    suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
+    closeStateMenu();
+
+    if (toA)
+        p.selectSlotA();
+    else
+        p.selectSlotB();
+
+    if (slotAButton.isSelected() != toA)
+        slotAButton.setSelected (toA);
+
+    if (slotBButton.isSelected() == toA)
+        slotBButton.setSelected (! toA);
+
+    ensureSlotTracking (p.activeSlot());
+    refreshPresetDisplay();
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "engine/PluginProcessor.h"
+#include "ui/Timings.h"
 #include "ui/UiClock.h"
 
 //==============================================================================
@@ -156,7 +157,7 @@ void MorlithAudioProcessorEditor::componentVisibilityChanged (juce::Component& c
 
     juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
 
-    juce::Timer::callAfterDelay (1, [safeThis]
+    juce::Timer::callAfterDelay (tavrin::ui::timing::calloutSettleMs, [safeThis]
     {
         auto* self = safeThis.getComponent();
 

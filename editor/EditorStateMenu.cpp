@@ -84,30 +84,9 @@ std::unique_ptr<TavStateMenu> MorlithAudioProcessorEditor::makeStateMenu (int sl
 
     auto copyToClipboard = [safeThis, slot]
     {
-        auto* self = safeThis.getComponent();
-
-        if (self == nullptr)
-            return;
-
-        auto& p = *self->processor;
-        juce::MemoryBlock block;
-
-        if (! p.writeSlotToBlock (slot, block))
-            return;
-
-        {
-            // Clipboard lock first, then the processor's state and preset-name
-            // locks inside the getters.
-            auto& clipboard = StateClipboard::get();
-            const juce::ScopedLock lock (clipboard.lock);
-            clipboard.block = block;
-            clipboard.presetName = p.getSlotPresetPath (slot).trim();
-            clipboard.changed = p.slotDirty[(size_t) slot].load();
-            clipboard.hasBaseline = p.slotHasBaseline[(size_t) slot].load();
-            p.getSlotBaseline (slot, clipboard.baseline);
-        }
-
-        self->flashSlotButton (slot);
+        if (auto* self = safeThis.getComponent())
+            if (self->copySetToClipboard (slot))
+                self->flashSlotButton (slot);
     };
 
     auto paste = [safeThis, slot]
@@ -137,6 +116,26 @@ std::unique_ptr<TavStateMenu> MorlithAudioProcessorEditor::makeStateMenu (int sl
 
     return std::make_unique<TavStateMenu> (title, canPaste, std::move (copyOntoOther), std::move (copyToClipboard),
                                            std::move (paste), std::move (reset), std::move (afterAction));
+}
+
+bool MorlithAudioProcessorEditor::copySetToClipboard (int slot)
+{
+    auto& p = *processor;
+    juce::MemoryBlock block;
+
+    if (! p.writeSlotToBlock (slot, block))
+        return false;
+
+    // Clipboard lock first, then the processor's state and preset-name locks
+    // inside the getters.
+    auto& clipboard = StateClipboard::get();
+    const juce::ScopedLock lock (clipboard.lock);
+    clipboard.block = block;
+    clipboard.presetName = p.getSlotPresetPath (slot).trim();
+    clipboard.changed = p.slotDirty[(size_t) slot].load();
+    clipboard.hasBaseline = p.slotHasBaseline[(size_t) slot].load();
+    p.getSlotBaseline (slot, clipboard.baseline);
+    return true;
 }
 
 bool MorlithAudioProcessorEditor::isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)())

@@ -323,9 +323,20 @@ private:
     std::unique_ptr<TavDialog::PresetCalloutContent> makePresetMenuContent (std::vector<PresetEntry> rows,
                                                                             bool canDelete);
     std::unique_ptr<TavStateMenu> makeStateMenu (int slot, bool canPaste);
+    /** Puts a set, its preset name and its bookkeeping on the clipboard the
+        module's windows share; false when the set could not be written. */
+    bool copySetToClipboard (int slot);
     /** Copies a set's baselines, changed flag and tracking flag from the
         processor into the snapshot. */
     void copySetBookkeeping (int set);
+    /** The commands that switch between the sets and copy one onto the
+        other. */
+    void switchActiveSet();
+    void selectSet (bool toA);
+    void copyActiveSetToOther();
+    /** After a load: the flash over the preset name, the new baseline and
+        the looks that follow the loaded values. */
+    void showLoadedPreset (int active);
 
     /** True on the message thread; elsewhere posts the operation to it (unless
         the window is closing) and returns false. */

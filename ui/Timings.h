@@ -17,7 +17,10 @@ constexpr int clickAwayLingerMs = 220;
 /** How long a switch between the sets ignores the parameter changes it
     causes itself. */
 constexpr int setSwitchEchoMs = 60;
-/** A callout is placed again once its launch has run. */
+/** How long a preset load ignores the parameter changes it causes itself. */
+constexpr int presetLoadEchoMs = 80;
+/** A callout is placed again, and the window looks at a callout that
+    turned visible or invisible, once the change has run. */
 constexpr int calloutSettleMs = 1;
 } // namespace timing
 
