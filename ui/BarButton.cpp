@@ -165,10 +165,8 @@ void BarButton::mouseUp (const juce::MouseEvent& e)
 
 bool BarButton::keyPressed (const juce::KeyPress&) { return false; }
 
-void BarButton::paintButton (juce::Graphics& g, bool, bool)
+std::pair<juce::Colour, juce::Colour> BarButton::fillAndTextColours() const
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
     const auto hoverAmount = clampUnit (hover);
     const auto lit = getToggleState() || selected;
 
@@ -201,6 +199,15 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
         textColour = (lightText || lit) ? lightTextTone : darkText;
     }
 
+    return { background, textColour };
+}
+
+void BarButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto [background, textColour] = fillAndTextColours();
+
     const juce::Rectangle<float> bounds (0.0f, 0.0f, width, height);
     g.setColour (background);
     if (hasRoundedShape())
@@ -220,26 +227,36 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
     g.drawText (getButtonText(), textArea, placement, true);
 
     if (outlined)
-    {
-        const juce::Rectangle<float> area (1.0f, 1.0f, juce::jmax (0.0f, width - 2.0f), juce::jmax (0.0f, height - 2.0f));
-        juce::Path outline;
-        if (hasRoundedShape())
-            outline = roundedShape (area, juce::jmax (0.0f, cornerRadius - 1.0f), roundedCorners);
-        else
-            outline.addRectangle (area);
-        g.setColour (darkText);
-        g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
+        paintOutline (g);
 
     if (! darkStyle && ! toggleStyle && hover > 0.001f)
-    {
-        const auto alpha = hover >= 1.0f ? 255 : juce::roundToInt (hover * 255.0f);
-        g.setColour (white.withAlpha ((juce::uint8) alpha));
-        const juce::Rectangle<float> area (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f));
-        if (hasRoundedShape())
-            g.strokePath (roundedShape (area, juce::jmax (0.0f, cornerRadius - 0.5f), roundedCorners),
-                          juce::PathStrokeType (1.0f));
-        else
-            g.drawRect (area, 1.0f);
-    }
+        paintHoverRing (g);
+}
+
+void BarButton::paintOutline (juce::Graphics& g) const
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const juce::Rectangle<float> area (1.0f, 1.0f, juce::jmax (0.0f, width - 2.0f), juce::jmax (0.0f, height - 2.0f));
+    juce::Path outline;
+    if (hasRoundedShape())
+        outline = roundedShape (area, juce::jmax (0.0f, cornerRadius - 1.0f), roundedCorners);
+    else
+        outline.addRectangle (area);
+    g.setColour (darkText);
+    g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void BarButton::paintHoverRing (juce::Graphics& g) const
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto alpha = hover >= 1.0f ? 255 : juce::roundToInt (hover * 255.0f);
+    g.setColour (white.withAlpha ((juce::uint8) alpha));
+    const juce::Rectangle<float> area (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f));
+    if (hasRoundedShape())
+        g.strokePath (roundedShape (area, juce::jmax (0.0f, cornerRadius - 0.5f), roundedCorners),
+                      juce::PathStrokeType (1.0f));
+    else
+        g.drawRect (area, 1.0f);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 #include <functional>
 
 /** The flat text button of the whole interface: the top bar, the panels'
@@ -143,5 +145,11 @@ public:
     int textInset = 0;
 
 private:
+    /** The fill and the text colour for the style, state and hover. */
+    std::pair<juce::Colour, juce::Colour> fillAndTextColours() const;
+    void paintOutline (juce::Graphics&) const;
+    /** The white ring of the plain style while hovered. */
+    void paintHoverRing (juce::Graphics&) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };

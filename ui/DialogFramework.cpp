@@ -284,6 +284,27 @@ namespace detail
 namespace
 {
 ModalHostStack* asHostStack (juce::Component* parent) { return dynamic_cast<ModalHostStack*> (parent); }
+
+/** A host that has faded out leaves its parent's stack and children, and
+    goes. */
+void removeClosedHost (const juce::Component::SafePointer<juce::Component>& safeParent,
+                       const juce::Component::SafePointer<EmbeddedDialogHost>& safeHost)
+{
+    auto* closedHost = safeHost.getComponent();
+    if (closedHost == nullptr)
+        return;
+
+    // The look-and-feel may live in the content, which goes next.
+    closedHost->setLookAndFeel (nullptr);
+    if (auto* p = safeParent.getComponent())
+    {
+        if (auto* stack = asHostStack (p))
+            stack->removeModalHost (closedHost);
+        if (safeHost != nullptr && safeParent != nullptr)
+            safeParent->removeChildComponent (closedHost);
+    }
+    delete safeHost.getComponent();
+}
 } // namespace
 
 void hostModalContent (juce::Component* parent, juce::Component* contentToShow,
@@ -306,23 +327,7 @@ void hostModalContent (juce::Component* parent, juce::Component* contentToShow,
         if (safeHost == nullptr || safeParent == nullptr)
             return;
 
-        safeHost->startClosing ([safeParent, safeHost]
-        {
-            auto* closedHost = safeHost.getComponent();
-            if (closedHost == nullptr)
-                return;
-
-            // The look-and-feel may live in the content, which goes next.
-            closedHost->setLookAndFeel (nullptr);
-            if (auto* p = safeParent.getComponent())
-            {
-                if (auto* stack = asHostStack (p))
-                    stack->removeModalHost (closedHost);
-                if (safeHost != nullptr && safeParent != nullptr)
-                    safeParent->removeChildComponent (closedHost);
-            }
-            delete safeHost.getComponent();
-        });
+        safeHost->startClosing ([safeParent, safeHost] { removeClosedHost (safeParent, safeHost); });
 
         // Called from a copy: the callback may delete whatever holds this
         // close function.

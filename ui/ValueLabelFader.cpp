@@ -196,32 +196,8 @@ void ValueLabelFader::timerCallback()
             break;
 
         case valueFadingOut:
-        {
-            const auto alpha = fadeMs < 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, 1.0f - elapsed / (float) fadeMs);
-            if (alpha > 0.001f)
-            {
-                label->setAlpha (alpha);
-                break;
-            }
-
-            showingValue = false;
-            if (showNameWhenIdle)
-            {
-                label->setVisible (true);
-                label->setText (name, juce::dontSendNotification);
-                label->setAlpha (0.0f);
-                enterState (nameFadingIn);
-            }
-            else
-            {
-                label->setAlpha (0.0f);
-                label->setVisible (false);
-                label->setText ({}, juce::dontSendNotification);
-                state = hidden;
-                stopTimer();
-            }
+            fadeValueOut (elapsed);
             break;
-        }
 
         case nameFadingIn:
             fadeIn (elapsed, fadeMs, nameShown);
@@ -233,5 +209,32 @@ void ValueLabelFader::timerCallback()
         default:
             stopTimer();
             break;
+    }
+}
+
+void ValueLabelFader::fadeValueOut (float elapsed)
+{
+    const auto alpha = fadeMs < 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, 1.0f - elapsed / (float) fadeMs);
+    if (alpha > 0.001f)
+    {
+        label->setAlpha (alpha);
+        return;
+    }
+
+    showingValue = false;
+    if (showNameWhenIdle)
+    {
+        label->setVisible (true);
+        label->setText (name, juce::dontSendNotification);
+        label->setAlpha (0.0f);
+        enterState (nameFadingIn);
+    }
+    else
+    {
+        label->setAlpha (0.0f);
+        label->setVisible (false);
+        label->setText ({}, juce::dontSendNotification);
+        state = hidden;
+        stopTimer();
     }
 }

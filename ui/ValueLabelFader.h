@@ -74,6 +74,8 @@ private:
     void dragStarted();
     void dragEnded();
     void enterState (State newState);
+    /** The value fading out, then the name fading in or the label hidden. */
+    void fadeValueOut (float elapsed);
     void fadeIn (float elapsedMs, int durationMs, State whenIn);
     juce::String currentValueText() const;
 
