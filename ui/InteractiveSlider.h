@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Timings.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -167,7 +169,7 @@ public:
     static constexpr int fineDragPixelsForFullRange = 4000;
 
     /** The readout's timings. */
-    static constexpr int readoutHoldMs = 2500;
+    static constexpr int readoutHoldMs = tavrin::ui::timing::readoutHoldMs;
     static constexpr int readoutFadeMs = 500;
     static constexpr int readoutTickMs = 33;
 

@@ -10,6 +10,8 @@ namespace timing
 constexpr int frameMs = 16;
 /** A panel, callout, dialog or hover fading in or out. */
 constexpr int fadeMs = 250;
+/** How long a value readout stays before it fades. */
+constexpr int readoutHoldMs = 2500;
 /** A panel pushed aside by another that takes its place. */
 constexpr int quickFadeMs = 100;
 /** How long the click-away layer outlives the info panel's fade. */

@@ -26,7 +26,7 @@ ValueLabelFader::ValueLabelFader (juce::Slider& sliderToFollow, juce::Label& lab
       valueText (std::move (valueTextFunction)),
       showNameWhenIdle (showName),
       name (idleName),
-      holdMs (toMilliseconds (holdSeconds, 2500)),
+      holdMs (toMilliseconds (holdSeconds, tavrin::ui::timing::readoutHoldMs)),
       fadeMs (toMilliseconds (fadeSeconds, tavrin::ui::timing::fadeMs)),
       valueFont (makeJostFont (28.0f)),
       previousValueChange (sliderToFollow.onValueChange),

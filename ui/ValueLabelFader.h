@@ -84,7 +84,7 @@ private:
     std::function<juce::String()> valueText;
     bool showNameWhenIdle;
     juce::String name;
-    int holdMs = 2500;
+    int holdMs = tavrin::ui::timing::readoutHoldMs;
     int fadeMs = tavrin::ui::timing::fadeMs;
     int valueFadeIn = valueFadeInMs;
     juce::Colour valueColour = whiteColour;
