@@ -1,21 +1,25 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace morlith::vst3host
 {
-/** Counts the heap allocations and frees that the calling thread makes through
-    the global operator new and delete while an instance lives (or until stop()).
+/** Counts the heap allocations and frees that the calling thread makes while an
+    instance lives (or until stop()), the loaded plug-in module's included.
 
-    This program replaces the global operator new and delete and exports them
-    (AllocationCount.cpp, allocation-functions.dynlist). A module loaded into it
-    that leaves those operators undefined, as the plug-in's shared object does,
-    binds to this program's definitions, so its allocations are counted too.
+    Linux (AllocationCountLinux.cpp): this program replaces the global operator
+    new and delete and exports them (allocation-functions.dynlist). The module's
+    shared object leaves those operators undefined, so its calls bind to this
+    program's and everything the thread allocates through them is counted.
+
+    Windows (AllocationCountWindows.cpp): a DLL calls the allocator it was linked
+    with, which no host can replace, so watchModuleAllocations() points the
+    module's imports of the C runtime's heap functions (which its operator new
+    calls) at counting ones. What the module allocates is counted.
 
     Counting allocates nothing. Other threads are not counted, and instances
-    must not overlap on one thread. */
+    must not overlap. */
 class AllocationCount
 {
 public:
@@ -39,10 +43,35 @@ private:
     std::vector<const void*> callerAddresses;
 };
 
-/** The file of the program or shared object holding this code address, or an
-    empty string. */
+/** Makes the loaded module's allocations reach AllocationCount; false with the
+    reason when it cannot. Call it once the module is loaded. */
+bool watchModuleAllocations (const std::string& moduleFile, std::string& error);
+
+/** The file of the program or module holding this code address, or an empty string. */
 std::string imageContaining (const void* codeAddress);
 
 /** The callers as "image+offset", for a failure message. */
 std::string describeCallers (const std::vector<const void*>& callers);
+
+namespace detail
+{
+constexpr int maxCallers = 16;
+
+/** What one count saw; kept by the platform's counting functions. */
+struct CountedCalls
+{
+    bool active;
+    int allocations;
+    int frees;
+    int numCallers;
+    const void* callers[maxCallers];
+};
+
+void startCounting() noexcept;
+CountedCalls stopCounting() noexcept;
+[[noreturn]] void failOverlappingCounts() noexcept;
+
+/** The base address of the image holding this code address, and its file. */
+const void* imageBase (const void* codeAddress, std::string& file);
+} // namespace detail
 } // namespace morlith::vst3host

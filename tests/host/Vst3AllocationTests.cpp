@@ -1,7 +1,5 @@
-// Heap allocations the hosted module makes while it processes, counted through
-// this program's own operator new and delete (AllocationCount.cpp), which the
-// loaded shared object binds to. Linux only: a Windows DLL calls the allocator
-// it was linked with, which a host cannot replace.
+// Heap allocations the hosted module makes while it processes (AllocationCount.h:
+// how they are counted on Linux and on Windows).
 
 #include "AllocationCount.h"
 #include "HostedPlugin.h"
@@ -27,13 +25,23 @@ protected:
         ASSERT_TRUE (morlith::vst3host::describeModule (format, description));
         instance = morlith::vst3host::createInstance (format, description);
         ASSERT_NE (instance, nullptr);
+
+        std::string error;
+        const auto module = morlith::vst3host::modulePath().getFullPathName().toStdString();
+        ASSERT_TRUE (morlith::vst3host::watchModuleAllocations (module, error)) << error;
     }
 
-    /** Whether this code address lies in a file inside the loaded bundle. */
+    /** Whether this code address lies in the module: the DLL named, or a file inside the bundle. */
     static bool isInModule (const void* address)
     {
-        const auto image = imageContaining (address);
-        return ! image.empty() && juce::File (image).isAChildOf (morlith::vst3host::modulePath());
+        const auto module = morlith::vst3host::modulePath();
+        const juce::String path (imageContaining (address));
+
+        if (! juce::File::isAbsolutePath (path))
+            return false;
+
+        const juce::File image (path);
+        return image == module || image.isAChildOf (module);
     }
 
     juce::AudioProcessorParameter* parameterNamed (const juce::String& name) const
@@ -112,7 +120,7 @@ TEST_P (Vst3HostProcessAllocation, ProcessAllocatesNothingAfterWarmUp)
     constexpr std::array<int, 6> blockSizes { maxBlock, 480, 64, 1, maxBlock, 333 };
     juce::AudioBuffer<float> buffer (channels, maxBlock);
     juce::MidiBuffer midi;
-    juce::Random random (22);
+    juce::Random random (4711);
 
     auto changesArriveIn = [] (int block) { return block % 3 == 1; };
 

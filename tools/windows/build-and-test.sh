@@ -115,7 +115,7 @@ check_patched_wrapper() {
         if grep -q "juce-patched/$header\$" <<<"$deps"; then
             echo "  VST3 wrapper compiled against the patched $header"
         else
-            echo "  the VST3 wrapper was not compiled against build-win/juce-patched/$header ($(basename "$patch"))" >&2
+            echo "  the VST3 wrapper was not compiled against $win_build/juce-patched/$header ($(basename "$patch"); configured with -DMORLITH_PATCH_JUCE=OFF?)" >&2
             bad=1
         fi
     done
