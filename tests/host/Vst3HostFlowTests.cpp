@@ -358,6 +358,32 @@ TEST_F (Vst3HostFlows, CopyStateOnOneInstancePastesIntoSetBOfAnother)
               << " values from set A of the first" << std::endl;
 }
 
+TEST_F (Vst3HostFlows, AClickInOneWindowWhileAnothersMenuIsOpenReachesTheWindowClicked)
+{
+    // Two windows of one module in one host: while the first window's state
+    // menu is open, a right-click on B of the second window must open B's
+    // menu there, and not one under B of the first window.
+    auto [first, second] = openTwoSideBySide();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    ASSERT_GE (openStateMenu (*first, slotAX), 0) << "a right-click on A opened no state menu";
+
+    const auto top = openStateMenu (*second, slotBX);
+    writeCapture (first->face(), "first");
+    writeCapture (second->face(), "second");
+    ASSERT_GE (top, 0) << "the right-click on the second window's B opened no menu there";
+
+    // The first window's menu closes (a click outside it), and no other opens
+    // in its place under B.
+    EXPECT_TRUE (runMessagesUntil ([&] { return first->stateMenuTop (slotAX) < 0 && first->stateMenuTop (slotBX) < 0; }, 10000))
+        << "the first window still shows a state menu";
+
+    // Close the second window's menu with a click on its empty top bar.
+    clickAt (pointer, second->screenPoint (448, 58), 1);
+    EXPECT_TRUE (runMessagesUntil ([&] { return second->stateMenuTop (slotBX) < 0; }, 10000)) << "the second menu stayed open";
+}
+
 TEST_F (Vst3HostFlows, PresetLoadWithBypassOnNeverSendsBypass)
 {
     auto open = openAt ({ 20, 20 });

@@ -112,6 +112,8 @@ check_patched_wrapper() {
     deps="$(ninja -C "$win_build" -t deps "$object")"
     for patch in "$repo"/cmake/juce-patches/*.patch; do
         header="$(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$patch")"
+        # Only the headers the wrapper includes; the module-source patches are Linux's own.
+        [[ $header == *.h ]] || continue
         if grep -q "juce-patched/$header\$" <<<"$deps"; then
             echo "  VST3 wrapper compiled against the patched $header"
         else
