@@ -389,8 +389,13 @@ TEST_F (Vst3HostDialogText, ThreeLineConfirmationSpacesItsLinesByTheFontHeight)
 
 TEST_F (Vst3HostDialogText, InlineEditorFitsItsCaretToTheFontHeight)
 {
+    // The options panel, once faded in far enough that its white knob shows.
     clickAt (optionsButtonCentre);
-    const auto panel = captureChanged (atRest, inputKnobBounds);
+    const auto knobCentre = juce::Rectangle<int> (16, 16).withCentre (inputKnobBounds.getCentre());
+    const auto knobShows = [&] (const juce::Image& c) { return meanBrightness (c, knobCentre) > 200.0; };
+    window->captureWhen (knobShows, changeTimeoutMs);
+    const auto panel = window->captureSettled (changeTimeoutMs);
+    ASSERT_TRUE (knobShows (panel)) << "the options panel did not open";
 
     pointer.moveTo (onScreen (inputKnobBounds.getCentre()));
     pointer.press();
