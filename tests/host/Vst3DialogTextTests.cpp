@@ -39,7 +39,6 @@ const juce::Rectangle<int> menuArea { 172, 55, 488, 120 }; // below the preset n
 constexpr int menuRowCentre0 = 55 + 4 + 14; // the menu's top, its inset, half a row
 constexpr int menuRowHeight = 28;
 const juce::Rectangle<int> inputKnobBounds { 648 + 16, 72 + 152, 64, 64 }; // in the options panel
-const juce::Rectangle<int> outputKnobBounds { 408, 368, 80, 80 };
 constexpr int faceWidth = 896, faceHeight = 528;
 
 // A user preset whose name takes the deletion question's second line over
@@ -68,12 +67,16 @@ struct OwnPresetRoot
         folder.deleteRecursively();
     }
 
+    /** Sets the variable, or removes it for an empty value. */
     static void set (const juce::String& value)
     {
 #ifdef _WIN32
         _putenv_s (PlatformPaths::presetRootVariable, value.toRawUTF8());
 #else
-        ::setenv (PlatformPaths::presetRootVariable, value.toRawUTF8(), 1);
+        if (value.isEmpty())
+            ::unsetenv (PlatformPaths::presetRootVariable);
+        else
+            ::setenv (PlatformPaths::presetRootVariable, value.toRawUTF8(), 1);
 #endif
     }
 
@@ -402,7 +405,7 @@ TEST_F (Vst3HostDialogText, InlineEditorFitsItsCaretToTheFontHeight)
     pointer.release();
     pointer.press();
     pointer.release();
-    const auto editing = captureChanged (panel, inputKnobBounds);
+    captureChanged (panel, inputKnobBounds); // the editor open, its caret in the knob
     pointer.typeDigits ("42");
 
     // Read until the digits show with the blinking caret on after them, in
