@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 
 #include "WebLauncher.h"
+#include "ui/DialogFramework.h"
 #include "engine/PluginProcessor.h"
 #include "ui/UiClock.h"
 
@@ -313,15 +314,45 @@ void MorlithAudioProcessorEditor::parentHierarchyChanged()
 
 void MorlithAudioProcessorEditor::focusLost (FocusChangeType)
 {
-    // The framework gives the keyboard focus to the hosting window (the
-    // Standalone's frame, a wrapper's component) when that window's first
-    // focus-in event arrives, which may be long after this window took the
-    // focus, at the first key press. The hosting window has no use for it:
-    // take it back, so that the shortcuts keep working.
+    keepKeyboardFocusInside();
+}
+
+void MorlithAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    keepKeyboardFocusInside();
+}
+
+void MorlithAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    keepKeyboardFocusInside();
+}
+
+void MorlithAudioProcessorEditor::keepKeyboardFocusInside()
+{
+    // The framework gives the keyboard focus to the top of the window when
+    // the window system's first focus-in event arrives, which may be long
+    // after this window or one of its dialogs took the focus, at the first
+    // key press: to the hosting window (the Standalone's frame, a wrapper's
+    // component) or to this window itself. Neither has any use for it. Take
+    // it back, so that the shortcuts keep working, and so that an open
+    // dialog keeps its keys and its text field its caret.
+    if (closing || ! isShowing())
+        return;
+
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
-    if (! closing && modalHostCount == 0 && focused != nullptr && focused->isParentOf (this) && isShowing())
+    if (focused == nullptr || (focused != this && ! focused->isParentOf (this)))
+        return;
+
+    if (modalHostCount > 0)
+    {
+        if (auto* top = dynamic_cast<tavrin::ui::ModalTransitionHost*> (topmostModalHost.getComponent()))
+            top->restoreKeyboardFocus();
+    }
+    else if (focused != this)
+    {
         grabKeyboardFocus();
+    }
 }
 
 void MorlithAudioProcessorEditor::takeInitialFocus()

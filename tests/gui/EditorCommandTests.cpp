@@ -226,6 +226,35 @@ TEST_F (EditorCommands, LettersTypedIntoAKnobsInlineEditorStayText)
     EXPECT_TRUE (observe (*editor, *processor) == before);
 }
 
+TEST_F (EditorCommands, TheWindowSystemsLateFocusInLeavesAnOpenDialogItsKeys)
+{
+    // The window system may deliver the window's first focus-in long after
+    // the window took the focus, with the first key; the framework then hands
+    // the focus to the top of the window. An open dialog keeps its keys.
+    guitest::DesktopWindow window (*editor, { 40, 40 }, true);
+
+    editor->showPresetNameDialog ("Save Preset", "Enter a name", "", [] (int, juce::String) {});
+    ASSERT_TRUE (guitest::runMessageLoopUntil ([] { return MorlithAudioProcessorEditor::isTextEntryFocused(); }));
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (field, nullptr);
+
+    window.key (letter ('a'));
+    window.key (letter ('b'));
+    window.peer().handleFocusGain();
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), field);
+    EXPECT_TRUE (window.key (letter ('c')));
+    EXPECT_EQ (field->getText(), "abc") << "the caret stays where it was, nothing is selected";
+
+    // A card without a text field: Return still answers it after the late
+    // focus-in.
+    int answered = -1;
+    editor->showConfirmDialog ("Delete Preset", "Sure?", "DELETE", "CANCEL", [&answered] (int result) { answered = result; });
+    window.peer().handleFocusGain();
+    EXPECT_GT (editor->modalHostCount, 1);
+    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (answered, 1);
+}
+
 TEST (EditorFocus, AKeyRightAfterTheWindowOpensWorks)
 {
     auto processor = makeProcessor();

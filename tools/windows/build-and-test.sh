@@ -102,10 +102,33 @@ check_imports() {
     return "$bad"
 }
 
+# The module's VST3 wrapper has to be compiled against the patched framework headers
+# (cmake/JucePatches.cmake, docs/development.md). The host tests' allocation count that shows
+# the difference runs on Linux only, so here the build's own dependency records are read.
+check_patched_wrapper() {
+    local object deps patch header bad=0
+    object="$(cd "$win_build" && find plugin/CMakeFiles/Morlith_VST3.dir -name 'juce_audio_plugin_client_VST3.cpp.obj')"
+    [[ -n $object ]] || { echo "no VST3 wrapper object in $win_build" >&2; return 1; }
+    deps="$(ninja -C "$win_build" -t deps "$object")"
+    for patch in "$repo"/cmake/juce-patches/*.patch; do
+        header="$(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$patch")"
+        # Only the headers the wrapper includes; the module-source patches are Linux's own.
+        [[ $header == *.h ]] || continue
+        if grep -q "juce-patched/$header\$" <<<"$deps"; then
+            echo "  VST3 wrapper compiled against the patched $header"
+        else
+            echo "  the VST3 wrapper was not compiled against $win_build/juce-patched/$header ($(basename "$patch"); configured with -DMORLITH_PATCH_JUCE=OFF?)" >&2
+            bad=1
+        fi
+    done
+    return "$bad"
+}
+
 log "Windows module (build-win, $jobs jobs)"
 timed "Windows module and host tests" configure_windows
 echo "module: $win_module"
 check_imports "$win_module"
+check_patched_wrapper
 exports="$(x86_64-w64-mingw32-objdump -p "$win_module")"
 [[ $exports == *GetPluginFactory* ]] || { echo "the module exports no GetPluginFactory" >&2; exit 1; }
 
