@@ -162,7 +162,7 @@ record_linux_reference() {
     HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" \
     MORLITH_HOST_REFERENCE_FILE="$results/linux-in-process.output" \
     MORLITH_VST3_REFERENCE_OUT="$results/linux.reference" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_tests" --gtest_brief=1 --gtest_filter='Vst3Host.*'
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_tests" --gtest_brief=1 --gtest_filter='Vst3Host.*:Vst3HostDialogText.*'
 }
 
 log "Linux module and its reference run (build)"
