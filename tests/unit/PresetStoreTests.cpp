@@ -330,6 +330,9 @@ TEST_F (PresetStoreTest, DamagedAndHostileFilesAreRefusedAndChangeNothing)
         { "only a byte-order mark", juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf")) },
         { "reference parsed as markup", wrap (good + "&<m>&#x;") },
         { "character reference cut off by the end", "<morlithParams>" + good + "&#x4" },
+        // What the host-state fuzz target found: "\xc0\xa6", kept as it is,
+        // is an overlong "&" that the parser reads before "<m>&#x0;".
+        { "overlong ampersand before markup", juce::String::fromUTF8 ("<morlithParams>\xc0\xa6<m>&#x0;", 25) },
         { "base64 value ahead of the value", wrap ("<PARAM id=\"inputGain\" base64:value=\"3.5555\" value=\"5\"/>") },
         { "PARAM in lower case", wrap (good + "<param id=\"kem\" value=\"12\"/>") },
     };
