@@ -26,6 +26,18 @@ set(MORLITH_VST3_INSTALL_DIR "${_morlith_vst3_dir}" CACHE STRING
 
 set(MORLITH_APP_ID com.tavrin.Morlith)
 
+# Every install ends by writing install_manifest*.txt into the build folder.
+# After `sudo cmake --install build` that file belongs to root, and a later
+# install as the user could not rewrite it; removing it first (the folder is
+# the user's) lets the two follow each other in either order.
+install(CODE "
+    if(CMAKE_INSTALL_COMPONENT)
+        file(REMOVE \"${CMAKE_BINARY_DIR}/install_manifest_\${CMAKE_INSTALL_COMPONENT}.txt\")
+    else()
+        file(REMOVE \"${CMAKE_BINARY_DIR}/install_manifest.txt\")
+    endif()"
+    ALL_COMPONENTS)
+
 # The bundle is a folder the framework fills after linking; it is copied whole
 # at install time, after the earlier copy is removed (cmake/InstallSteps.cmake).
 install(CODE "
