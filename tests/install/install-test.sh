@@ -141,6 +141,7 @@ before=$failures
         [ ! -e "$HOME/.local/lib" ] || fail "the per-user install put a bundle under ~/.local too"
     fi
     rm -rf "$HOME/.vst3"
+    # shellcheck disable=SC2088 # the ~ is meant for the install step, not the shell
     if MORLITH_VST3_INSTALL_DIR='~/.vst3' install_into quoted-tilde --prefix ~/.local --component vst3; then
         check_bundle "$HOME/.vst3/Morlith.vst3"
     fi
