@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 
 #include "WebLauncher.h"
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
 #include "ui/UiClock.h"
 
@@ -333,10 +334,10 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
 
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (initialFocusDeadline == 0)
-        initialFocusDeadline = now + initialFocusWindowMs;
+    if (initialFocusDeadline == tavrin::rt::noDeadline)
+        initialFocusDeadline = tavrin::rt::deadlineAfter (now, initialFocusWindowMs);
 
-    if (hasKeyboardFocus (true) || now >= initialFocusDeadline)
+    if (hasKeyboardFocus (true) || ! tavrin::rt::isBeforeDeadline (now, initialFocusDeadline, initialFocusWindowMs))
     {
         initialFocusPending = false;
         return;
