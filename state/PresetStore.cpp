@@ -704,5 +704,16 @@ bool PresetStore::deleteUserPreset (const juce::String& name)
     if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")) || ! file.existsAsFile())
         return false;
 
-    return file.deleteFile();
+    // The list follows links, so a preset may be listed through a link in
+    // "User" that leads elsewhere, and paths compare as text. Only a regular
+    // file that really lies in "User", with every link resolved, is deleted;
+    // the resolved path is what goes, so no link is followed again.
+    const auto userFolder = PlatformPaths::resolvedPath (rootFolder.getChildFile ("User"));
+    const auto real = PlatformPaths::resolvedPath (file);
+
+    if (userFolder == juce::File() || real == juce::File() || ! real.isAChildOf (userFolder)
+        || ! PlatformPaths::isRegularFile (file))
+        return false;
+
+    return real.deleteFile();
 }

@@ -112,8 +112,8 @@ public:
     bool isLeftBehindBySave (const juce::File& file) const;
 
     /** Deletes the user preset with this name ("User/..."); false for factory
-        presets, folders, missing files and anything outside "User". Message
-        thread. */
+        presets, folders, missing files, links, and anything outside "User"
+        once every link on the path is resolved. Message thread. */
     bool deleteUserPreset (const juce::String& name);
 
     /** Every PARAM tree at or under the tree, depth first, in document order. Any thread. */

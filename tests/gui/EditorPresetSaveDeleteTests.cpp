@@ -606,3 +606,41 @@ TEST_F (EditorPresetDelete, WhatCannotBeDeletedIsSaidAndNothingChanges)
         EXPECT_TRUE (capture() == before);
     }
 }
+
+TEST_F (EditorPresetDelete, APresetListedThroughALinkOutOfTheUserFolderIsNotDeleted)
+{
+    // Real links in "User": to a folder outside the preset folder, and to a
+    // file there. The list follows them; the delete refuses.
+    const auto outside = createUniqueTemporaryFolder ("morlith-flow-outside");
+    const auto victim = outside.getChildFile ("Victim.tav");
+    ASSERT_TRUE (victim.replaceWithText (presetText ({ { ParamIDs::inputGain, "-12" } })));
+    ASSERT_TRUE (outside.createSymbolicLink (file ("User/Linked"), false));
+    ASSERT_TRUE (victim.createSymbolicLink (file ("User/Alias.tav"), false));
+    editor->rebuildPresetList();
+
+    for (const char* name : { "User/Linked/Victim", "User/Alias" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (listedNames().contains (name));
+        editor->loadPresetByName (name);
+        ASSERT_EQ (activeSlot().name, name);
+        const auto before = capture();
+        const auto files = listing();
+
+        editor->promptDeletePreset();
+        finishFades();
+        auto* question = top<TavDialog::ConfirmContent>();
+        ASSERT_NE (question, nullptr);
+        click (question->confirmButton);
+
+        expectInformationCard (deleteTitle, couldNotDelete);
+        acknowledge();
+        EXPECT_EQ (editor->modalHostCount, 0);
+        EXPECT_TRUE (compare (files, listing()).none());
+        EXPECT_TRUE (capture() == before);
+        EXPECT_TRUE (victim.existsAsFile());
+        EXPECT_TRUE (file ("User/Alias.tav").isSymbolicLink());
+    }
+
+    outside.deleteRecursively();
+}

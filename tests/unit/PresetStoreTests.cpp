@@ -642,6 +642,89 @@ TEST_F (PresetStoreTest, DeleteRemovesOnlyUserPresetFiles)
     EXPECT_FALSE (store.deleteUserPreset ("User/Mine"));
 }
 
+TEST_F (PresetStoreTest, DeleteActsOnlyOnRegularFilesThatReallyLieInTheUserFolder)
+{
+    // Real links in the store's folder, to a folder outside it and within it.
+    TemporaryFolder outside;
+    writeText (outside.folder.getChildFile ("Victim.tav"), "outside");
+    writeText (root().getChildFile ("User/Sub/Kept.tav"), "inside");
+    writeText (user ("Real.tav"), "inside");
+
+    struct Link
+    {
+        const char* at;
+        juce::File target;
+    };
+    const Link links[] {
+        { "Linked", outside.folder },
+        { "Alias.tav", outside.folder.getChildFile ("Victim.tav") },
+        { "Inner.tav", user ("Real.tav") },
+        { "Dangling.tav", outside.folder.getChildFile ("Missing.tav") },
+        { "Up", root() },
+        { "Mirror", root().getChildFile ("User/Sub") },
+    };
+
+    // The links go first when the test ends, so that nothing follows them out.
+    struct RemoveLinks
+    {
+        std::vector<juce::File> made;
+        ~RemoveLinks()
+        {
+            for (const auto& f : made)
+                f.deleteFile();
+        }
+    } linksMade;
+
+    for (const auto& l : links)
+    {
+        const auto at = user (l.at);
+        ASSERT_TRUE (l.target.createSymbolicLink (at, false)) << l.at;
+        linksMade.made.push_back (at);
+    }
+
+    // file: what must still be there afterwards, or be gone when the preset is deleted.
+    struct Case
+    {
+        const char* name;
+        bool deleted;
+        juce::File file;
+    };
+    const Case cases[] {
+        { "User/Linked/Victim", false, outside.folder.getChildFile ("Victim.tav") },
+        { "User/Alias", false, outside.folder.getChildFile ("Victim.tav") },
+        { "User/Alias", false, user ("Alias.tav") },
+        { "User/Inner", false, user ("Real.tav") },
+        { "User/Inner", false, user ("Inner.tav") },
+        { "User/Dangling", false, user ("Dangling.tav") },
+        { "User/Up/Factory/Default", false, root().getChildFile ("Factory/Default.tav") },
+        { "User/Up/User/Real", true, user ("Real.tav") }, // a way round that ends in "User"
+        { "User/Mirror/Kept", true, root().getChildFile ("User/Sub/Kept.tav") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (store.deleteUserPreset (c.name), c.deleted);
+        const auto stays = c.file.existsAsFile() || c.file.isSymbolicLink();
+        EXPECT_EQ (stays, ! c.deleted) << c.file.getFullPathName();
+    }
+
+    EXPECT_EQ (outside.folder.getChildFile ("Victim.tav").loadFileAsString(), "outside");
+
+    // A "User" folder that is itself a link (presets kept on another disk):
+    // its presets are inside it, and are deleted.
+    TemporaryFolder elsewhere;
+    const auto linkedRoot = elsewhere.folder.getChildFile ("Root");
+    const auto presets = elsewhere.folder.getChildFile ("Presets");
+    writeText (presets.getChildFile ("Mine.tav"), "mine");
+    ASSERT_TRUE (linkedRoot.createDirectory());
+    ASSERT_TRUE (presets.createSymbolicLink (linkedRoot.getChildFile ("User"), false));
+    linksMade.made.push_back (linkedRoot.getChildFile ("User"));
+    PresetStore linkedStore (processor.parameters, linkedRoot);
+    EXPECT_TRUE (linkedStore.deleteUserPreset ("User/Mine"));
+    EXPECT_FALSE (presets.getChildFile ("Mine.tav").exists());
+}
+
 TEST (PresetStoreRoot, ComesFromTheEnvironmentOrTheApplicationDataFolder)
 {
     TemporaryFolder temp;
