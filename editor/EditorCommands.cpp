@@ -134,6 +134,9 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             slotBButton.setSelected (! stateA);
             ensureSlotTracking (p.activeSlot());
             refreshPresetDisplay();
+
+            // A key flashes the button it stands for, as a click on it does.
+            flashButton (stateA ? slotAButton : slotBButton, 0.4f);
             break;
         }
 
@@ -144,6 +147,8 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
                 bypass->endChangeGesture();
             }
+
+            flashButton (bypassButton, 0.4f);
             break;
 
         case copyStateToOther:
