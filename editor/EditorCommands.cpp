@@ -4,8 +4,9 @@
 #include "PluginEditor.h"
 
 #include "WebLauncher.h"
-#include "ui/DialogFramework.h"
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
+#include "ui/DialogFramework.h"
 #include "ui/UiClock.h"
 
 #include <cmath>
@@ -134,6 +135,9 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             slotBButton.setSelected (! stateA);
             ensureSlotTracking (p.activeSlot());
             refreshPresetDisplay();
+
+            // A key flashes the button it stands for, as a click on it does.
+            flashButton (stateA ? slotAButton : slotBButton, 0.4f);
             break;
         }
 
@@ -144,6 +148,8 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
                 bypass->endChangeGesture();
             }
+
+            flashButton (bypassButton, 0.4f);
             break;
 
         case copyStateToOther:
@@ -364,10 +370,10 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
 
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (initialFocusDeadline == 0)
-        initialFocusDeadline = now + initialFocusWindowMs;
+    if (initialFocusDeadline == tavrin::rt::noDeadline)
+        initialFocusDeadline = tavrin::rt::deadlineAfter (now, initialFocusWindowMs);
 
-    if (hasKeyboardFocus (true) || now >= initialFocusDeadline)
+    if (hasKeyboardFocus (true) || ! tavrin::rt::isBeforeDeadline (now, initialFocusDeadline, initialFocusWindowMs))
     {
         initialFocusPending = false;
         return;
