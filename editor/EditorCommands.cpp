@@ -4,8 +4,9 @@
 #include "PluginEditor.h"
 
 #include "WebLauncher.h"
-#include "ui/DialogFramework.h"
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
+#include "ui/DialogFramework.h"
 #include "ui/Timings.h"
 #include "ui/UiClock.h"
 
@@ -99,7 +100,12 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             optionsButton.setToggleState (! optionsButton.getToggleState(), juce::sendNotificationSync);
             break;
 
-        case switchABState: switchActiveSet(); break;
+        case switchABState:
+            switchActiveSet();
+
+            // A key flashes the button it stands for, as a click on it does.
+            flashButton (p.isStateA.load() ? slotAButton : slotBButton, 0.4f);
+            break;
 
         case toggleBypass:
             if (auto* bypass = p.parameters.getParameter (ParamIDs::bypassOn))
@@ -108,6 +114,8 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
                 bypass->endChangeGesture();
             }
+
+            flashButton (bypassButton, 0.4f);
             break;
 
         case copyStateToOther: copyActiveSetToOther(); break;
@@ -302,10 +310,10 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
 
     const auto now = tavrin::ui::Clock::getMillisecondCounter();
 
-    if (initialFocusDeadline == 0)
-        initialFocusDeadline = now + initialFocusWindowMs;
+    if (initialFocusDeadline == tavrin::rt::noDeadline)
+        initialFocusDeadline = tavrin::rt::deadlineAfter (now, initialFocusWindowMs);
 
-    if (hasKeyboardFocus (true) || now >= initialFocusDeadline)
+    if (hasKeyboardFocus (true) || ! tavrin::rt::isBeforeDeadline (now, initialFocusDeadline, initialFocusWindowMs))
     {
         initialFocusPending = false;
         return;

@@ -4,6 +4,7 @@
 
 #include "PluginEditor.h"
 
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
 #include "ui/ControlProperties.h"
 #include "ui/PresetCalloutContent.h"
@@ -21,12 +22,13 @@ constexpr juce::uint32 reopenGuardMs = 220;
 //==============================================================================
 void MorlithAudioProcessorEditor::armPresetMenuReopenGuard()
 {
-    presetMenuReopenGuard = tavrin::ui::Clock::getMillisecondCounter() + reopenGuardMs;
+    presetMenuReopenGuard = tavrin::rt::deadlineAfter (tavrin::ui::Clock::getMillisecondCounter(), reopenGuardMs);
 }
 
 bool MorlithAudioProcessorEditor::isPresetMenuReopenGuarded() const
 {
-    return tavrin::ui::Clock::getMillisecondCounter() < presetMenuReopenGuard;
+    return tavrin::rt::isBeforeDeadline (tavrin::ui::Clock::getMillisecondCounter(), presetMenuReopenGuard,
+                                         reopenGuardMs);
 }
 
 void MorlithAudioProcessorEditor::togglePresetMenu()
