@@ -9,6 +9,21 @@
 #include "ui/DialogContents.h"
 #include "ui/Timings.h"
 
+namespace
+{
+/** A card's two buttons answer 1 and 0, and its host takes the card's look. */
+template <typename Content>
+void wireCard (Content& content, juce::Component& host, juce::Button& accept, juce::Button& cancel,
+               const std::function<void (int)>& close)
+{
+    accept.onClick = [close] { close (1); };
+    cancel.onClick = [close] { close (0); };
+
+    if (&host.getLookAndFeel() != &content.getDialogLookAndFeel())
+        host.setLookAndFeel (&content.getDialogLookAndFeel());
+}
+} // namespace
+
 void MorlithAudioProcessorEditor::pushModalHost (juce::Component* host)
 {
     modalHosts.erase (std::remove_if (modalHosts.begin(), modalHosts.end(),
@@ -176,11 +191,7 @@ void MorlithAudioProcessorEditor::showConfirmDialog (const juce::String& title, 
             if (content == nullptr || host == nullptr)
                 return;
 
-            content->confirmButton.onClick = [close] { close (1); };
-            content->cancelButton.onClick = [close] { close (0); };
-
-            if (&host->getLookAndFeel() != &content->getDialogLookAndFeel())
-                host->setLookAndFeel (&content->getDialogLookAndFeel());
+            wireCard (*content, *host, content->confirmButton, content->cancelButton, close);
         },
         [onResult] (Content*, int result)
         {
@@ -203,11 +214,7 @@ void MorlithAudioProcessorEditor::showPresetNameDialog (const juce::String& titl
             if (content == nullptr || host == nullptr)
                 return;
 
-            content->acceptButton.onClick = [close] { close (1); };
-            content->cancelButton.onClick = [close] { close (0); };
-
-            if (&host->getLookAndFeel() != &content->getDialogLookAndFeel())
-                host->setLookAndFeel (&content->getDialogLookAndFeel());
+            wireCard (*content, *host, content->acceptButton, content->cancelButton, close);
 
             content->textField.grabKeyboardFocus();
             content->textField.setCaretPosition (0);

@@ -180,6 +180,9 @@ public:
 
 private:
     void showReadoutAfterRelease();
+    /** The inline editor's label, added over the knob: sized to the readout's
+        line, centred, editable. */
+    InlineEditLabel* addInlineEditLabel (juce::Colour colour, const juce::Font& font);
     void confirmInlineEdit (InlineEditLabel&);
     void inlineEditorHidden (InlineEditLabel*);
     void restartDragAnchor (juce::Point<float> position, int sensitivity);
