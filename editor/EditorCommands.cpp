@@ -1,5 +1,5 @@
-// The window's commands: its bar buttons, its keyboard shortcuts, the three
-// floating panels and the keyboard focus the shortcuts need.
+// The window's commands: its bar buttons, its keyboard shortcuts and the
+// keyboard focus the shortcuts need.
 
 #include "PluginEditor.h"
 
@@ -7,40 +7,19 @@
 #include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
 #include "ui/DialogFramework.h"
+#include "ui/Timings.h"
 #include "ui/UiClock.h"
 
 #include <cmath>
 
 namespace
 {
-void setChoiceNormalised (juce::RangedAudioParameter& parameter, int index)
-{
-    const auto normalised = parameter.convertTo0to1 ((float) juce::jlimit (0, 2, index));
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
-
 /** How long a newly shown window keeps asking for the keyboard focus while
     the window system has not given its window the input focus yet. */
 constexpr juce::uint32 initialFocusWindowMs = 1500;
+/** How soon it asks again. */
+constexpr int initialFocusRetryMs = 50;
 } // namespace
-
-int cycleChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
-{
-    const auto next = (getChoiceIndex (state, parameterID) + 1) % 3;
-
-    if (auto* parameter = state.getParameter (parameterID))
-        setChoiceNormalised (*parameter, next);
-
-    return next;
-}
-
-void setChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, int index)
-{
-    if (auto* parameter = state.getParameter (parameterID))
-        setChoiceNormalised (*parameter, index);
-}
 
 //==============================================================================
 InfoKeyListener::InfoKeyListener (MorlithAudioProcessorEditor& editorToServe) : editor (&editorToServe) {}
@@ -122,24 +101,11 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             break;
 
         case switchABState:
-        {
-            suppressParameterEchoes (60);
-
-            if (p.isStateA.load())
-                p.selectSlotB();
-            else
-                p.selectSlotA();
-
-            const bool stateA = p.isStateA.load();
-            slotAButton.setSelected (stateA);
-            slotBButton.setSelected (! stateA);
-            ensureSlotTracking (p.activeSlot());
-            refreshPresetDisplay();
+            switchActiveSet();
 
             // A key flashes the button it stands for, as a click on it does.
-            flashButton (stateA ? slotAButton : slotBButton, 0.4f);
+            flashButton (p.isStateA.load() ? slotAButton : slotBButton, 0.4f);
             break;
-        }
 
         case toggleBypass:
             if (auto* bypass = p.parameters.getParameter (ParamIDs::bypassOn))
@@ -152,17 +118,7 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             flashButton (bypassButton, 0.4f);
             break;
 
-        case copyStateToOther:
-        {
-            const auto from = p.activeSlot();
-            const auto to = 1 - from;
-
-            if (p.copySlot (from, to))
-                syncSlotFromProcessor (to);
-
-            flashSlotButton (to);
-            break;
-        }
+        case copyStateToOther: copyActiveSetToOther(); break;
 
         case cycleClipMode: buttonClicked (&clipModeButton); break;
         case nextPreset: buttonClicked (&nextPresetButton); break;
@@ -180,6 +136,35 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
         default:
             break;
     }
+}
+
+void MorlithAudioProcessorEditor::switchActiveSet()
+{
+    auto& p = *processor;
+    suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
+
+    if (p.isStateA.load())
+        p.selectSlotB();
+    else
+        p.selectSlotA();
+
+    const bool stateA = p.isStateA.load();
+    slotAButton.setSelected (stateA);
+    slotBButton.setSelected (! stateA);
+    ensureSlotTracking (p.activeSlot());
+    refreshPresetDisplay();
+}
+
+void MorlithAudioProcessorEditor::copyActiveSetToOther()
+{
+    auto& p = *processor;
+    const auto from = p.activeSlot();
+    const auto to = 1 - from;
+
+    if (p.copySlot (from, to))
+        syncSlotFromProcessor (to);
+
+    flashSlotButton (to);
 }
 
 void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -201,23 +186,7 @@ void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     if (button == &slotAButton || button == &slotBButton)
     {
-        const bool toA = button == &slotAButton;
-        suppressParameterEchoes (60);
-        closeStateMenu();
-
-        if (toA)
-            p.selectSlotA();
-        else
-            p.selectSlotB();
-
-        if (slotAButton.isSelected() != toA)
-            slotAButton.setSelected (toA);
-
-        if (slotBButton.isSelected() == toA)
-            slotBButton.setSelected (! toA);
-
-        ensureSlotTracking (p.activeSlot());
-        refreshPresetDisplay();
+        selectSet (button == &slotAButton);
     }
     else if (button == &prevPresetButton || button == &nextPresetButton)
     {
@@ -257,54 +226,25 @@ void MorlithAudioProcessorEditor::buttonClicked (juce::Button* button)
     }
 }
 
-//==============================================================================
-void MorlithAudioProcessorEditor::toggleInfoPanel()
+void MorlithAudioProcessorEditor::selectSet (bool toA)
 {
+    auto& p = *processor;
+    suppressParameterEchoes (tavrin::ui::timing::setSwitchEchoMs);
     closeStateMenu();
 
-    if (infoPanel.isVisible())
-    {
-        fadePanelOut (infoPanel, 250);
-
-        juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
-
-        // The layer stays a little longer, so that a click landing while the
-        // panel fades still closes nothing beneath it; reopening in that time
-        // keeps it.
-        juce::Timer::callAfterDelay (220, [safeThis]
-        {
-            if (auto* self = safeThis.getComponent())
-                if (! self->closing && ! self->infoPanel.isVisible())
-                    self->clickAwayOverlay.setVisible (false);
-        });
-    }
+    if (toA)
+        p.selectSlotA();
     else
-    {
-        clickAwayOverlay.setVisible (true);
-        fadePanelIn (infoPanel);
-    }
+        p.selectSlotB();
 
-    refreshOverlayOrder();
-}
+    if (slotAButton.isSelected() != toA)
+        slotAButton.setSelected (toA);
 
-void MorlithAudioProcessorEditor::toggleTuningPanel()
-{
-    closeStateMenu();
+    if (slotBButton.isSelected() == toA)
+        slotBButton.setSelected (! toA);
 
-    if (tuningPanel.isVisible())
-    {
-        fadePanelOut (tuningPanel, 250);
-        refreshOverlayOrder();
-        return;
-    }
-
-    // The "+" button keeps its state and its "-": the options panel is only
-    // pushed aside.
-    if (optionsPanel.isVisible())
-        fadePanelOut (optionsPanel, 100);
-
-    fadePanelIn (tuningPanel);
-    refreshOverlayOrder();
+    ensureSlotTracking (p.activeSlot());
+    refreshPresetDisplay();
 }
 
 //==============================================================================
@@ -368,7 +308,7 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
     if (! initialFocusPending || closing || ! isShowing())
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = tavrin::ui::Clock::getMillisecondCounter();
 
     if (initialFocusDeadline == tavrin::rt::noDeadline)
         initialFocusDeadline = tavrin::rt::deadlineAfter (now, initialFocusWindowMs);
@@ -395,7 +335,7 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
 
     initialFocusRetryScheduled = true;
     juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
-    juce::Timer::callAfterDelay (50, [safeThis]
+    juce::Timer::callAfterDelay (initialFocusRetryMs, [safeThis]
     {
         if (auto* self = safeThis.getComponent())
         {

@@ -5,6 +5,7 @@
 #include "engine/PluginProcessor.h"
 #include "state/PresetStore.h"
 #include "ui/DialogFramework.h"
+#include "ui/Timings.h"
 
 namespace
 {
@@ -78,7 +79,7 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
     const bool wasBypassed = bypass != nullptr && bypass->getValue() > 0.5f;
     const auto active = p.activeSlot();
 
-    suppressParameterEchoes (80);
+    suppressParameterEchoes (tavrin::ui::timing::presetLoadEchoMs);
 
     // The store leaves bypass alone, so a load never makes it flicker for
     // the host or the audio thread; the restore below only guards that.
@@ -89,8 +90,7 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
         return;
     }
 
-    auto& slot = slotSnapshot.slots[(size_t) active];
-    slot.name = n;
+    slotSnapshot.slots[(size_t) active].name = n;
     p.setSlotPresetPath (active, n);
 
     // Only a bypass that switched is put back: a value the host left between
@@ -98,21 +98,21 @@ void MorlithAudioProcessorEditor::loadPresetByName (const juce::String& name)
     if (bypass != nullptr && (bypass->getValue() > 0.5f) != wasBypassed)
         bypass->setValueNotifyingHost (wasBypassed ? 1.0f : 0.0f);
 
+    showLoadedPreset (active);
+}
+
+void MorlithAudioProcessorEditor::showLoadedPreset (int active)
+{
+    auto& p = *processor;
+
     presetFlashOverlay.setBounds (presetNameButton.getBounds());
     presetFlashOverlay.toFront (false);
     presetFlashOverlay.startFlash (50, 300, 0.4f, 1);
 
-    if (modalHostCount > 0)
-        if (auto* top = topmostModalHost.getComponent())
-            tavrin::ui::raiseKeepingFocus (*top);
+    raiseTopmostDialog();
 
     p.captureSlotBaseline (active);
-
-    for (size_t i = 0; i < slot.baseline.size(); ++i)
-        slot.baseline[i] = p.slotBaseline[(size_t) active][i].load();
-
-    slot.changed.store (p.slotDirty[(size_t) active].load());
-    slot.tracking.store (p.slotHasBaseline[(size_t) active].load());
+    copySetBookkeeping (active);
 
     presetDisplayDirty.store (true);
     raisePending();

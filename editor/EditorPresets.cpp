@@ -46,6 +46,51 @@ bool splitPresetName (const juce::String& name, juce::String& folder, juce::Stri
 }
 
 //==============================================================================
+void MorlithAudioProcessorEditor::takeFirstSnapshot()
+{
+    auto& p = *processor;
+
+    if (! presetListBuilt)
+        rebuildPresetList();
+
+    for (int set = 0; set < 2; ++set)
+        slotSnapshot.slots[(size_t) set].name = p.getSlotPresetPath (set).trim();
+
+    if (slotSnapshot.slots[0].name.isEmpty() || slotSnapshot.slots[1].name.isEmpty())
+    {
+        const auto fallback = defaultPresetName (presetList);
+
+        for (auto& slot : slotSnapshot.slots)
+            if (slot.name.isEmpty())
+                slot.name = fallback;
+
+        p.setSlotPresetPath (0, slotSnapshot.slots[0].name);
+        p.setSlotPresetPath (1, slotSnapshot.slots[1].name);
+    }
+
+    for (size_t set = 0; set < 2; ++set)
+        slotSnapshot.slots[set].changed.store (p.slotDirty[set].load());
+
+    for (size_t i = 0; i < trackedIds.size(); ++i)
+        trackedIds[i] = ParamIDs::trackedOrder[i];
+
+    refreshPresetDisplay();
+}
+
+void MorlithAudioProcessorEditor::trackBothSets()
+{
+    trackedIndex.clear();
+    for (int i = 0; i < (int) trackedIds.size(); ++i)
+        trackedIndex.set (trackedIds[(size_t) i], i);
+
+    copySetBookkeeping (0);
+    copySetBookkeeping (1);
+
+    ensureSlotTracking (0);
+    ensureSlotTracking (1);
+}
+
+//==============================================================================
 void MorlithAudioProcessorEditor::rebuildPresetList()
 {
     if (presetStore == nullptr)
@@ -119,13 +164,20 @@ void MorlithAudioProcessorEditor::ensureSlotTracking (int index)
             processor->captureSlotBaseline (index);
     }
 
-    for (size_t i = 0; i < slot.baseline.size(); ++i)
-        slot.baseline[i] = processor->slotBaseline[(size_t) index][i].load();
-
-    slot.changed.store (processor->slotDirty[(size_t) index].load());
-    slot.tracking.store (processor->slotHasBaseline[(size_t) index].load());
-
+    copySetBookkeeping (index);
     refreshPresetDisplay();
+}
+
+void MorlithAudioProcessorEditor::copySetBookkeeping (int set)
+{
+    const auto index = (size_t) set;
+    auto& slot = slotSnapshot.slots[index];
+
+    for (size_t i = 0; i < slot.baseline.size(); ++i)
+        slot.baseline[i] = processor->slotBaseline[index][i].load();
+
+    slot.changed.store (processor->slotDirty[index].load());
+    slot.tracking.store (processor->slotHasBaseline[index].load());
 }
 
 void MorlithAudioProcessorEditor::refreshPresetDisplay()

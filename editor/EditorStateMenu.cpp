@@ -8,6 +8,7 @@
 #include "state/StoredXml.h"
 #include "ui/DialogFramework.h"
 #include "ui/StateMenu.h"
+#include "ui/Timings.h"
 
 namespace
 {
@@ -47,7 +48,6 @@ void MorlithAudioProcessorEditor::showStateMenu (int set, juce::Component& ancho
         return;
 
     const auto slot = juce::jlimit (0, 1, set);
-    const auto other = 1 - slot;
 
     if (auto* open = stateMenuCallout.getComponent())
         if (open->isShowing())
@@ -57,6 +57,17 @@ void MorlithAudioProcessorEditor::showStateMenu (int set, juce::Component& ancho
         closePresetMenu();
 
     const bool canPaste = clipboardCanPaste (*processor);
+    auto menu = makeStateMenu (slot, canPaste);
+    menu->setSize (160, 128);
+
+    stateMenuCallout = &launchMenuCallout (std::move (menu), anchor.getBounds().translated (0, -12), false);
+    refreshOverlayOrder();
+    raiseTopmostDialog();
+}
+
+std::unique_ptr<TavStateMenu> MorlithAudioProcessorEditor::makeStateMenu (int slot, bool canPaste)
+{
+    const auto other = 1 - slot;
     const juce::String title = slot == 0 ? "Copy A to B" : "Copy B to A";
 
     juce::Component::SafePointer<MorlithAudioProcessorEditor> safeThis (this);
@@ -74,30 +85,9 @@ void MorlithAudioProcessorEditor::showStateMenu (int set, juce::Component& ancho
 
     auto copyToClipboard = [safeThis, slot]
     {
-        auto* self = safeThis.getComponent();
-
-        if (self == nullptr)
-            return;
-
-        auto& p = *self->processor;
-        juce::MemoryBlock block;
-
-        if (! p.writeSlotToBlock (slot, block))
-            return;
-
-        {
-            // Clipboard lock first, then the processor's state and preset-name
-            // locks inside the getters.
-            auto& clipboard = StateClipboard::get();
-            const juce::ScopedLock lock (clipboard.lock);
-            clipboard.block = block;
-            clipboard.presetName = p.getSlotPresetPath (slot).trim();
-            clipboard.changed = p.slotDirty[(size_t) slot].load();
-            clipboard.hasBaseline = p.slotHasBaseline[(size_t) slot].load();
-            p.getSlotBaseline (slot, clipboard.baseline);
-        }
-
-        self->flashSlotButton (slot);
+        if (auto* self = safeThis.getComponent())
+            if (self->copySetToClipboard (slot))
+                self->flashSlotButton (slot);
     };
 
     auto paste = [safeThis, slot]
@@ -125,27 +115,28 @@ void MorlithAudioProcessorEditor::showStateMenu (int set, juce::Component& ancho
             self->closeStateMenu();
     };
 
-    auto menu = std::make_unique<TavStateMenu> (title, canPaste, std::move (copyOntoOther), std::move (copyToClipboard),
-                                                std::move (paste), std::move (reset), std::move (afterAction));
-    menu->setSize (160, 128);
+    return std::make_unique<TavStateMenu> (title, canPaste, std::move (copyOntoOther), std::move (copyToClipboard),
+                                           std::move (paste), std::move (reset), std::move (afterAction));
+}
 
-    auto& callout = juce::CallOutBox::launchAsynchronously (std::move (menu), anchor.getBounds().translated (0, -12),
-                                                            this);
+bool MorlithAudioProcessorEditor::copySetToClipboard (int slot)
+{
+    auto& p = *processor;
+    juce::MemoryBlock block;
 
-    if (&callout.getLookAndFeel() != calloutLookAndFeel.get())
-        callout.setLookAndFeel (calloutLookAndFeel.get());
+    if (! p.writeSlotToBlock (slot, block))
+        return false;
 
-    callout.setArrowSize (0.0f);
-    callout.addComponentListener (this);
-    callout.setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().fadeIn (&callout, 250);
-
-    stateMenuCallout = &callout;
-    refreshOverlayOrder();
-
-    if (modalHostCount > 0)
-        if (auto* top = topmostModalHost.getComponent())
-            tavrin::ui::raiseKeepingFocus (*top);
+    // Clipboard lock first, then the processor's state and preset-name locks
+    // inside the getters.
+    auto& clipboard = StateClipboard::get();
+    const juce::ScopedLock lock (clipboard.lock);
+    clipboard.block = block;
+    clipboard.presetName = p.getSlotPresetPath (slot).trim();
+    clipboard.changed = p.slotDirty[(size_t) slot].load();
+    clipboard.hasBaseline = p.slotHasBaseline[(size_t) slot].load();
+    p.getSlotBaseline (slot, clipboard.baseline);
+    return true;
 }
 
 bool MorlithAudioProcessorEditor::isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)())
@@ -192,12 +183,13 @@ void MorlithAudioProcessorEditor::closeStateMenu()
         else
         {
             if (callout->isShowing())
-                desktopAnimator.animateComponent (callout, callout->getBounds(), 0.0f, 250, true, 1.0, 1.0);
+                desktopAnimator.animateComponent (callout, callout->getBounds(), 0.0f, tavrin::ui::timing::fadeMs, true,
+                                                 1.0, 1.0);
 
             callout->setVisible (false);
 
             juce::Component::SafePointer<juce::CallOutBox> safeCallout (callout);
-            juce::Timer::callAfterDelay (250, [safeCallout]
+            juce::Timer::callAfterDelay (tavrin::ui::timing::fadeMs, [safeCallout]
             {
                 if (auto* box = safeCallout.getComponent())
                 {
@@ -252,14 +244,8 @@ void MorlithAudioProcessorEditor::syncSlotFromProcessor (int set)
     auto& p = *processor;
     const auto name = p.getSlotPresetPath ((int) slot).trim();
 
-    auto& snapshot = slotSnapshot.slots[slot];
-    snapshot.name = name.isEmpty() ? juce::String ("Factory/Default") : name;
-
-    for (size_t i = 0; i < snapshot.baseline.size(); ++i)
-        snapshot.baseline[i] = p.slotBaseline[slot][i].load();
-
-    snapshot.changed.store (p.slotDirty[slot].load());
-    snapshot.tracking.store (p.slotHasBaseline[slot].load());
+    slotSnapshot.slots[slot].name = name.isEmpty() ? juce::String ("Factory/Default") : name;
+    copySetBookkeeping ((int) slot);
 
     if ((int) slot == p.activeSlot())
         refreshPresetDisplay();
@@ -311,10 +297,7 @@ void MorlithAudioProcessorEditor::flashButtonRepeating (juce::Component& button,
     overlay.toFront (false);
 
     overlay.startFlash (60, 260, peakAlpha, repeats);
-
-    if (modalHostCount > 0)
-        if (auto* top = topmostModalHost.getComponent())
-            tavrin::ui::raiseKeepingFocus (*top);
+    raiseTopmostDialog();
 }
 
 void MorlithAudioProcessorEditor::flashSlotButton (int set)

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "ChoiceParameters.h"
+#include "EditorLayout.h"
+#include "EditorCommand.h"
+#include "InfoKeyListener.h"
+#include "InfoPanelControls.h"
+#include "PresetList.h"
+#include "PresetMenuModel.h"
+#include "SlotSnapshot.h"
 #include "engine/MessageThreadPoller.h"
 #include "engine/ParameterIds.h"
 #include "ui/AaxAutomationShield.h"
@@ -27,146 +35,7 @@
 
 class MorlithAudioProcessor;
 class PresetStore;
-class MorlithAudioProcessorEditor;
-
-/** One row of the window's flat preset list: the preset name (its path under
-    the preset root, "/" separated, without the ".tav" ending) and the text
-    shown for it (the same name in this list). */
-struct PresetListItem
-{
-    juce::String name;
-    juce::String label;
-};
-
-/** The name a set falls back to when it has none: "Factory/Default", else
-    "Default", else the first listed name (cases ignored), else "Default".
-    Any thread. */
-juce::String defaultPresetName (const std::vector<PresetListItem>& list);
-
-/** True for a trimmed name (backslashes read as "/") that holds a folder and
-    does not lie in "User/" (case ignored). Any thread. */
-bool isFactoryPresetName (const juce::String& name);
-
-/** Splits "Folder/.../Short" into its first folder and its last part; false,
-    leaving both untouched, for a name without a usable folder or short name.
-    Any thread. */
-bool splitPresetName (const juce::String& name, juce::String& folder, juce::String& shortName);
-
-/** The index 0..2 of a three-way choice parameter; 0 when it is missing.
-    Message thread. */
-int getChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
-
-/** Moves a three-way choice parameter to its next index (after 2 comes 0)
-    inside one gesture; returns the new index, also when the parameter is
-    missing and nothing changed. Message thread. */
-int cycleChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
-
-/** Sets a three-way choice parameter to an index clamped to 0..2, inside one
-    gesture. Message thread. */
-void setChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, int index);
-
-/** The window's own commands, run through handleCommandMessage; keyboard
-    shortcuts turn into them. The codes mean nothing outside the window. */
-enum EditorCommand : int
-{
-    togglePlusPanel = 0x6d6c0001,
-    switchABState,
-    toggleBypass,
-    copyStateToOther,
-    cycleClipMode,
-    togglePresetMenuCommand,
-    nextPreset,
-    previousPreset,
-    toggleTuningPanelCommand
-};
-
-/** The preset list grouped for the menu: presets by their first folder
-    (folder names compared with case), and the loose ones lying directly in
-    the root. */
-struct PresetMenuModel
-{
-    std::map<juce::String, std::vector<PresetListItem>> folders;
-    std::vector<PresetListItem> loose;
-};
-
-/** The window's copy of both parameter sets' preset information: name,
-    changed flag, tracking flag (the processor's has-baseline flag as last
-    copied) and the 17 baselines in tracked order. The changed and tracking
-    flags are read by the parameter listener on any thread; everything else
-    belongs to the message thread. */
-struct SlotSnapshot
-{
-    struct Slot
-    {
-        juce::String name { "Default" };
-        std::atomic<bool> changed { false };
-        std::atomic<bool> tracking { false };
-        std::array<float, ParamIDs::numTracked> baseline {};
-    };
-
-    std::array<Slot, 2> slots;
-};
-
-/** The invisible button over the logo area that opens and closes the info
-    panel; eases its own hover amount for the hitbox look-and-feel. Message
-    thread. */
-class InfoPanelToggleButton : public juce::TextButton,
-                              public juce::Timer,
-                              public TavUI::HoverAmountSource
-{
-public:
-    InfoPanelToggleButton() = default;
-    ~InfoPanelToggleButton() override { stopTimer(); }
-
-    float getHoverAmount() const override { return hoverAmount; }
-
-    /** Eases the hover amount from where it is to the target over 250 ms. */
-    void startHoverAnimation (float target);
-
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void timerCallback() override;
-
-    float hoverAmount = 0.0f;
-    float hoverFrom = 0.0f;
-    float hoverTo = 0.0f;
-    juce::uint32 hoverStartMs = 0;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanelToggleButton)
-};
-
-/** A transparent layer over the whole window while the info panel is open; a
-    press on it runs onClick. It takes no keyboard focus. Message thread. */
-class InfoPanelClickAwayOverlay : public juce::Component
-{
-public:
-    InfoPanelClickAwayOverlay();
-
-    void mouseDown (const juce::MouseEvent&) override;
-
-    std::function<void()> onClick;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanelClickAwayOverlay)
-};
-
-/** Turns the window's keyboard shortcuts into its commands. Holds only a
-    weak reference to the window. Message thread. */
-class InfoKeyListener : public juce::KeyListener
-{
-public:
-    explicit InfoKeyListener (MorlithAudioProcessorEditor& editorToServe);
-
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-
-private:
-    juce::Component::SafePointer<juce::Component> editor;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoKeyListener)
-};
+class TavStateMenu;
 
 /** The plug-in window: a fixed 896 x 528 face drawn from the embedded
     artwork, with the top bar, the three floating panels, the level meter and
@@ -294,6 +163,17 @@ public:
     void setupOptionsKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight);
     void setupTuningKnob (juce::Slider& slider, const juce::String& imageName, float readoutHeight);
     void setupLinearSlider (juce::Slider& slider, const juce::String& thumbImageName);
+    /** How a knob's readout shows its value. */
+    enum class ReadoutFormat
+    {
+        none,         // the knob's own default
+        percent,      // "42%"
+        hertz,        // "420 Hz"
+        timesDecimal, // "1.25x"
+        plainDecimal  // "0.25"
+    };
+
+    static void useReadoutFormat (juce::Slider& slider, ReadoutFormat format);
     static void usePercentFormat (juce::Slider& slider);
     static void useHertzFormat (juce::Slider& slider);
     static void useDecimalFormat (juce::Slider& slider, const juce::String& suffix);
@@ -315,8 +195,8 @@ public:
     void tuningKnobChanged (int tuningIndex, double value);
     void installDelayControlCallbacks();
 
-    static constexpr int windowWidth = 896;
-    static constexpr int windowHeight = 528;
+    static constexpr int windowWidth = EditorLayout::windowWidth;
+    static constexpr int windowHeight = EditorLayout::windowHeight;
     static constexpr float bypassDimAlpha = 0.8f;
 
     //==============================================================================
@@ -402,6 +282,66 @@ public:
     juce::uint32 initialFocusDeadline = 0;
 
 private:
+    /** The construction steps, in their order; each area's steps live in
+        that area's file. */
+    void prepareWindow();
+    void buildFace();
+    void buildOptionsKnobs();
+    void addPanelsAndInfoToggle();
+    void buildOptionsButtons();
+    void buildInfoButtons();
+    void buildTuningPanel();
+    void buildVersionLabel();
+    void buildTopBar();
+    void stylePanelButtons();
+    void bindBypassAndAddOverlays();
+    void takeFirstSnapshot();
+    void showInitialBypassAndToggles();
+    void installShortcutKeys();
+    void trackBothSets();
+    void goLive();
+
+    /** Teardown steps. */
+    void deleteModalHosts();
+    void stopListening();
+    void closeMenusForTeardown();
+    void releaseLookAndFeels();
+
+    /** The layout of each area. */
+    void layoutTopBar();
+    void layoutFace();
+    void layoutInfoArea();
+    void layoutOptionsPanel();
+    void layoutTuningPanel();
+    void layoutOverlaysAndDialog();
+
+    /** The topmost dialog host over everything else, keeping the focus it
+        holds; fitAndRaiseTopmostDialog also sizes it to the window. */
+    void raiseTopmostDialog();
+    void fitAndRaiseTopmostDialog();
+    /** Shows a menu callout over the window with the callout look, no arrow,
+        this window listening, fading in; pinToArea holds its top-left at the
+        area's (the content keeps its size). */
+    juce::CallOutBox& launchMenuCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                         bool pinToArea);
+    std::unique_ptr<TavDialog::PresetCalloutContent> makePresetMenuContent (std::vector<PresetEntry> rows,
+                                                                            bool canDelete);
+    std::unique_ptr<TavStateMenu> makeStateMenu (int slot, bool canPaste);
+    /** Puts a set, its preset name and its bookkeeping on the clipboard the
+        module's windows share; false when the set could not be written. */
+    bool copySetToClipboard (int slot);
+    /** Copies a set's baselines, changed flag and tracking flag from the
+        processor into the snapshot. */
+    void copySetBookkeeping (int set);
+    /** The commands that switch between the sets and copy one onto the
+        other. */
+    void switchActiveSet();
+    void selectSet (bool toA);
+    void copyActiveSetToOther();
+    /** After a load: the flash over the preset name, the new baseline and
+        the looks that follow the loaded values. */
+    void showLoadedPreset (int active);
+
     /** True on the message thread; elsewhere posts the operation to it (unless
         the window is closing) and returns false. */
     bool isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)());

@@ -1,20 +1,22 @@
 #include "BarButton.h"
 
 #include "ControlProperties.h"
+#include "Palette.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 namespace
 {
-const juce::Colour darkSurface { 0xff2d2d2d };
-const juce::Colour lightFill { 0xff4c4c4c };
-const juce::Colour toggleRestingFill { 0xff383838 };
-const juce::Colour lightTextTone { 0xfff2f0e9 };
-const juce::Colour darkText { 0xff1c1c1c };
-const juce::Colour defaultHoverTint { 0xffd368ac };
-const juce::Colour white { 0xffffffff };
+const juce::Colour& darkSurface = darkSurfaceColour;
+const juce::Colour& lightFill = raisedSurfaceColour;
+const juce::Colour& toggleRestingFill = trackSurfaceColour;
+const juce::Colour& lightTextTone = warmTextColour;
+const juce::Colour& darkText = deepSurfaceColour;
+const juce::Colour& defaultHoverTint = hoverPinkColour;
+const juce::Colour& white = whiteColour;
 
-constexpr int hoverTickMs = 16;
-constexpr float hoverDurationMs = 250.0f;
+constexpr int hoverTickMs = tavrin::ui::timing::frameMs;
+constexpr float hoverDurationMs = (float) tavrin::ui::timing::fadeMs;
 
 /** 0..1, with anything not a number as 0. */
 float clampUnit (float value) noexcept
@@ -115,7 +117,7 @@ void BarButton::timerCallback()
     // Unsigned difference: right across the counter's wrap.
     const auto elapsed = (float) (tavrin::ui::Clock::getMillisecondCounter() - hoverStart);
     const auto t = juce::jlimit (0.0f, 1.0f, elapsed / hoverDurationMs);
-    hover = hoverFrom + (hoverTo - hoverFrom) * t * t * (3.0f - 2.0f * t);
+    hover = hoverFrom + (hoverTo - hoverFrom) * tavrin::ui::smoothstep (t);
     if (t >= 1.0f)
         stopTimer();
     repaint();
@@ -163,10 +165,8 @@ void BarButton::mouseUp (const juce::MouseEvent& e)
 
 bool BarButton::keyPressed (const juce::KeyPress&) { return false; }
 
-void BarButton::paintButton (juce::Graphics& g, bool, bool)
+std::pair<juce::Colour, juce::Colour> BarButton::fillAndTextColours() const
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
     const auto hoverAmount = clampUnit (hover);
     const auto lit = getToggleState() || selected;
 
@@ -199,6 +199,15 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
         textColour = (lightText || lit) ? lightTextTone : darkText;
     }
 
+    return { background, textColour };
+}
+
+void BarButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto [background, textColour] = fillAndTextColours();
+
     const juce::Rectangle<float> bounds (0.0f, 0.0f, width, height);
     g.setColour (background);
     if (hasRoundedShape())
@@ -218,26 +227,36 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
     g.drawText (getButtonText(), textArea, placement, true);
 
     if (outlined)
-    {
-        const juce::Rectangle<float> area (1.0f, 1.0f, juce::jmax (0.0f, width - 2.0f), juce::jmax (0.0f, height - 2.0f));
-        juce::Path outline;
-        if (hasRoundedShape())
-            outline = roundedShape (area, juce::jmax (0.0f, cornerRadius - 1.0f), roundedCorners);
-        else
-            outline.addRectangle (area);
-        g.setColour (darkText);
-        g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
+        paintOutline (g);
 
     if (! darkStyle && ! toggleStyle && hover > 0.001f)
-    {
-        const auto alpha = hover >= 1.0f ? 255 : juce::roundToInt (hover * 255.0f);
-        g.setColour (white.withAlpha ((juce::uint8) alpha));
-        const juce::Rectangle<float> area (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f));
-        if (hasRoundedShape())
-            g.strokePath (roundedShape (area, juce::jmax (0.0f, cornerRadius - 0.5f), roundedCorners),
-                          juce::PathStrokeType (1.0f));
-        else
-            g.drawRect (area, 1.0f);
-    }
+        paintHoverRing (g);
+}
+
+void BarButton::paintOutline (juce::Graphics& g) const
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const juce::Rectangle<float> area (1.0f, 1.0f, juce::jmax (0.0f, width - 2.0f), juce::jmax (0.0f, height - 2.0f));
+    juce::Path outline;
+    if (hasRoundedShape())
+        outline = roundedShape (area, juce::jmax (0.0f, cornerRadius - 1.0f), roundedCorners);
+    else
+        outline.addRectangle (area);
+    g.setColour (darkText);
+    g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void BarButton::paintHoverRing (juce::Graphics& g) const
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto alpha = hover >= 1.0f ? 255 : juce::roundToInt (hover * 255.0f);
+    g.setColour (white.withAlpha ((juce::uint8) alpha));
+    const juce::Rectangle<float> area (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f));
+    if (hasRoundedShape())
+        g.strokePath (roundedShape (area, juce::jmax (0.0f, cornerRadius - 0.5f), roundedCorners),
+                      juce::PathStrokeType (1.0f));
+    else
+        g.drawRect (area, 1.0f);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 #include <functional>
 
 /** The flat text button of the whole interface: the top bar, the panels'
@@ -127,8 +129,8 @@ private:
     bool toggleStyle = false;
     bool hoverTint = false;
     bool customColours = false;
-    juce::Colour customBackground { 0x00000000 };
-    juce::Colour customText { 0x00000000 };
+    juce::Colour customBackground = juce::Colours::transparentBlack;
+    juce::Colour customText = juce::Colours::transparentBlack;
     bool swallowNextMouseUp = false;
     float hover = 0.0f;
     float hoverFrom = 0.0f, hoverTo = 0.0f;
@@ -143,5 +145,11 @@ public:
     int textInset = 0;
 
 private:
+    /** The fill and the text colour for the style, state and hover. */
+    std::pair<juce::Colour, juce::Colour> fillAndTextColours() const;
+    void paintOutline (juce::Graphics&) const;
+    /** The white ring of the plain style while hovered. */
+    void paintHoverRing (juce::Graphics&) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };

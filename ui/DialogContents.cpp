@@ -7,7 +7,7 @@ namespace TavDialog
 {
 namespace
 {
-const juce::Colour headerTextColour { 0xfff2f0e9 };
+const juce::Colour& headerTextColour = warmTextColour;
 const juce::String headerText { "Tavrin  |" };
 
 constexpr int buttonWidth = 128;
@@ -130,11 +130,11 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     textField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     textField.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     textField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    textField.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x42d368ac));
+    textField.setColour (juce::TextEditor::highlightColourId, hoverPinkColour.withAlpha ((juce::uint8) 0x42));
     textField.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
-    textField.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffd368ac));
-    textField.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80ffffff));
-    textField.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838));
+    textField.setColour (juce::CaretComponent::caretColourId, hoverPinkColour);
+    textField.setColour (juce::ScrollBar::thumbColourId, scrollThumbColour);
+    textField.setColour (juce::ScrollBar::trackColourId, trackSurfaceColour);
     textField.setText (initialText, false);
     textField.returnHandler = [this]
     {

@@ -1,6 +1,8 @@
 #include "DialogFramework.h"
 
+#include "Palette.h"
 #include "PanelPainter.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 #include <atomic>
@@ -9,7 +11,7 @@
 //==============================================================================
 TavDialogLookAndFeel::TavDialogLookAndFeel()
 {
-    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff4c4c4c));
+    setColour (juce::ResizableWindow::backgroundColourId, raisedSurfaceColour);
 }
 
 void TavDialogLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
@@ -42,8 +44,8 @@ namespace tavrin::ui
 {
 namespace
 {
-constexpr double fadeMs = 250.0;
-constexpr int tickMs = 16;
+constexpr double fadeMs = (double) timing::fadeMs;
+constexpr int tickMs = timing::frameMs;
 constexpr float backdropAlpha = 0.55f;
 } // namespace
 
@@ -144,7 +146,7 @@ void ModalTransitionHost::startClosing (std::function<void()> newCompletion)
 void ModalTransitionHost::timerCallback()
 {
     const auto t = (float) juce::jlimit (0.0, 1.0, (Clock::getMillisecondCounterHiRes() - startMs) / fadeMs);
-    const auto s = t * t * (3.0f - 2.0f * t);
+    const auto s = smoothstep (t);
 
     if (content != nullptr)
         content->setAlpha (closing ? (1.0f - s) * startAlpha : s);
@@ -326,6 +328,27 @@ namespace detail
 namespace
 {
 ModalHostStack* asHostStack (juce::Component* parent) { return dynamic_cast<ModalHostStack*> (parent); }
+
+/** A host that has faded out leaves its parent's stack and children, and
+    goes. */
+void removeClosedHost (const juce::Component::SafePointer<juce::Component>& safeParent,
+                       const juce::Component::SafePointer<EmbeddedDialogHost>& safeHost)
+{
+    auto* closedHost = safeHost.getComponent();
+    if (closedHost == nullptr)
+        return;
+
+    // The look-and-feel may live in the content, which goes next.
+    closedHost->setLookAndFeel (nullptr);
+    if (auto* p = safeParent.getComponent())
+    {
+        if (auto* stack = asHostStack (p))
+            stack->removeModalHost (closedHost);
+        if (safeHost != nullptr && safeParent != nullptr)
+            safeParent->removeChildComponent (closedHost);
+    }
+    delete safeHost.getComponent();
+}
 } // namespace
 
 void hostModalContent (juce::Component* parent, juce::Component* contentToShow,
@@ -348,23 +371,7 @@ void hostModalContent (juce::Component* parent, juce::Component* contentToShow,
         if (safeHost == nullptr || safeParent == nullptr)
             return;
 
-        safeHost->startClosing ([safeParent, safeHost]
-        {
-            auto* closedHost = safeHost.getComponent();
-            if (closedHost == nullptr)
-                return;
-
-            // The look-and-feel may live in the content, which goes next.
-            closedHost->setLookAndFeel (nullptr);
-            if (auto* p = safeParent.getComponent())
-            {
-                if (auto* stack = asHostStack (p))
-                    stack->removeModalHost (closedHost);
-                if (safeHost != nullptr && safeParent != nullptr)
-                    safeParent->removeChildComponent (closedHost);
-            }
-            delete safeHost.getComponent();
-        });
+        safeHost->startClosing ([safeParent, safeHost] { removeClosedHost (safeParent, safeHost); });
 
         // Called from a copy: the callback may delete whatever holds this
         // close function.

@@ -1,14 +1,15 @@
 #include "EphemeralOverlay.h"
 
 #include "PanelPainter.h"
+#include "Timings.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr float secondsPerTick = 1.0f / 60.0f;
-constexpr int tickIntervalMs = 16;
-constexpr int showHideFadeMs = 250;
+constexpr int tickIntervalMs = tavrin::ui::timing::frameMs;
+constexpr int showHideFadeMs = tavrin::ui::timing::fadeMs;
 
 /** How far a phase has run, 0..1. Counting 1/60 s in single precision drifts
     by a few millionths, so a count within 1e-4 of the end is the end: a
@@ -65,7 +66,7 @@ void EphemeralOverlay::startFlash (int fadeInMilliseconds, int fadeOutMillisecon
     setAlpha (0.0f);
     setVisible (true);
     toFront (false);
-    startTimer (16);
+    startTimer (tickIntervalMs);
 }
 
 void EphemeralOverlay::hide()

@@ -506,22 +506,8 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
     const auto font = getReadoutFont();
     const auto colour = findColour (juce::Slider::textBoxTextColourId);
 
-    auto owned = std::make_unique<InlineEditLabel> (colour, font);
-    auto* label = owned.get();
-    addAndMakeVisible (*label);
-    inlineEditor = owned.release(); // owned as a child until it closes
-
-    // Sized by the face's own height, which on Windows is less than the
-    // font's (see TavUI::getLineMetrics).
+    auto* label = addInlineEditLabel (colour, font);
     const auto metrics = TavUI::getLineMetrics (font);
-    const auto h = (int) roundHalfEven (metrics.height);
-    label->setBounds (0, juce::jmax (0, (getHeight() - h - 2) / 2), getWidth(), juce::jmax (0, h + 2));
-    label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    label->setColour (juce::Label::textColourId, colour);
-    label->setJustificationType (juce::Justification::centred);
-    label->setFont (font);
-    label->setText ({}, juce::dontSendNotification);
-    label->setEditable (true, true, true);
 
     const juce::Component::SafePointer<InteractiveSlider> self (this);
     const juce::Component::SafePointer<InlineEditLabel> safeLabel (label);
@@ -553,6 +539,27 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
         if (self != nullptr)
             self->inlineEditorHidden (safeLabel.getComponent());
     };
+}
+
+InteractiveSlider::InlineEditLabel* InteractiveSlider::addInlineEditLabel (juce::Colour colour, const juce::Font& font)
+{
+    auto owned = std::make_unique<InlineEditLabel> (colour, font);
+    auto* label = owned.get();
+    addAndMakeVisible (*label);
+    inlineEditor = owned.release(); // owned as a child until it closes
+
+    // Sized by the face's own height, which on Windows is less than the
+    // font's (see TavUI::getLineMetrics).
+    const auto metrics = TavUI::getLineMetrics (font);
+    const auto h = (int) roundHalfEven (metrics.height);
+    label->setBounds (0, juce::jmax (0, (getHeight() - h - 2) / 2), getWidth(), juce::jmax (0, h + 2));
+    label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    label->setColour (juce::Label::textColourId, colour);
+    label->setJustificationType (juce::Justification::centred);
+    label->setFont (font);
+    label->setText ({}, juce::dontSendNotification);
+    label->setEditable (true, true, true);
+    return label;
 }
 
 void InteractiveSlider::confirmInlineEdit (InlineEditLabel& label)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Timings.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -172,12 +174,15 @@ public:
     static constexpr int fineDragPixelsForFullRange = 4000;
 
     /** The readout's timings. */
-    static constexpr int readoutHoldMs = 2500;
+    static constexpr int readoutHoldMs = tavrin::ui::timing::readoutHoldMs;
     static constexpr int readoutFadeMs = 500;
     static constexpr int readoutTickMs = 33;
 
 private:
     void showReadoutAfterRelease();
+    /** The inline editor's label, added over the knob: sized to the readout's
+        line, centred, editable. */
+    InlineEditLabel* addInlineEditLabel (juce::Colour colour, const juce::Font& font);
     void confirmInlineEdit (InlineEditLabel&);
     void inlineEditorHidden (InlineEditLabel*);
     void restartDragAnchor (juce::Point<float> position, int sensitivity);

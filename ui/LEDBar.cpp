@@ -1,6 +1,7 @@
 #include "LEDBar.h"
 
 #include "Palette.h"
+#include "Timings.h"
 #include "engine/PluginProcessor.h"
 
 #include <cmath>
@@ -13,7 +14,8 @@ constexpr float fullStackHeight = 165.0f;
 constexpr float fullLedSize = 17.0f;
 constexpr float fullGap = 1.5f;
 constexpr float ledInset = 0.08f;
-const juce::Colour unlitColour = juce::Colour (0xff4c4c4c).withAlpha ((juce::uint8) 0xe6);
+const juce::Colour unlitColour = raisedSurfaceColour.withAlpha ((juce::uint8) 0xe6);
+const juce::Colour clipColour { 0xffbe1e2d };
 
 float finiteOrSilent (float db) noexcept
 {
@@ -27,10 +29,10 @@ size_t ledIndex (int led) noexcept
 } // namespace
 
 LEDBar::LEDBar (MorlithAudioProcessor& p)
-    : processor (p), lowColour (lightTextColour), middleColour (accentPurpleColour), topColour (0xffbe1e2d)
+    : processor (p), lowColour (lightTextColour), middleColour (accentPurpleColour), topColour (clipColour)
 {
     resetState();
-    startTimer (16);
+    startTimer (tavrin::ui::timing::frameMs);
 }
 
 LEDBar::~LEDBar()
@@ -131,7 +133,7 @@ bool LEDBar::updateSegments (float levelDb, std::array<float, numLeds>& brightne
         {
             const auto x = juce::jlimit (0.0f, 1.0f, (levelDb - thresholds[k - 1])
                                                          / juce::jmax (thresholds[k] - thresholds[k - 1], 0.001f));
-            const auto s = x * x * (3.0f - 2.0f * x);
+            const auto s = tavrin::ui::smoothstep (x);
 
             if (s >= knee)
                 target = juce::jmax (0.0f, juce::jmin (partialMaximum, (s - knee) / (1.0f - knee)

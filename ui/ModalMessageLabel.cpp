@@ -1,6 +1,7 @@
 #include "ModalMessageLabel.h"
 
 #include "Fonts.h"
+#include "Palette.h"
 
 #include <cmath>
 
@@ -96,7 +97,7 @@ ModalMessageLabel::ModalMessageLabel (const juce::String& text)
 
     scrollBar.setAutoHide (true);
     scrollBar.setSingleStepSize (20.0);
-    scrollBar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80ffffff));
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, scrollThumbColour);
     scrollBar.setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
     scrollBar.addListener (this);
     addChildComponent (scrollBar);

@@ -1,23 +1,25 @@
 #include "MsDelayForPhaseControl.h"
 
 #include "Fonts.h"
+#include "Palette.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Colour zeroBackground { 0xff2d2d2d };
-const juce::Colour activeBackground { 0xff4c4c4c };
-const juce::Colour valueBackground { 0xffe6e7e8 };
-const juce::Colour white { 0xffffffff };
-const juce::Colour black { 0xff000000 };
+const juce::Colour& zeroBackground = darkSurfaceColour;
+const juce::Colour& activeBackground = raisedSurfaceColour;
+const juce::Colour& valueBackground = lightTextColour;
+const juce::Colour& white = whiteColour;
+const juce::Colour& black = blackColour;
 
 constexpr float maxDelayMs = 6.0f;
 constexpr float stepMs = 0.01f;
-constexpr int tickMs = 16;
+constexpr int tickMs = tavrin::ui::timing::frameMs;
 constexpr juce::uint32 pollIntervalMs = 32;
-constexpr float hoverDurationMs = 250.0f;
+constexpr float hoverDurationMs = (float) tavrin::ui::timing::fadeMs;
 
 float clampUnit (float value) noexcept
 {
@@ -243,7 +245,7 @@ void MsDelayForPhaseControl::timerCallback()
     if (hoverAnimating)
     {
         const auto t = juce::jlimit (0.0f, 1.0f, (float) (now - hoverStart) / hoverDurationMs);
-        hover = hoverFrom + (hoverTo - hoverFrom) * t * t * (3.0f - 2.0f * t);
+        hover = hoverFrom + (hoverTo - hoverFrom) * tavrin::ui::smoothstep (t);
         if (t >= 1.0f)
         {
             hover = hoverTo;

@@ -2,9 +2,9 @@
 
 namespace
 {
-const juce::Colour white { 0xffffffff };
-const juce::Colour restingSurface { 0xff2d2d2d };
-const juce::Colour restingHover { 0xff4c4c4c };
+const juce::Colour& white = whiteColour;
+const juce::Colour& restingSurface = darkSurfaceColour;
+const juce::Colour& restingHover = raisedSurfaceColour;
 } // namespace
 
 ButtonColours shortcutsButtonColours (bool on)

@@ -1,6 +1,7 @@
 #include "PresetCalloutContent.h"
 
 #include "Fonts.h"
+#include "Palette.h"
 #include "PanelPainter.h"
 
 #include "state/FactoryPresets.h"
@@ -9,10 +10,10 @@ namespace TavDialog
 {
 namespace
 {
-const juce::Colour textColour { 0xffffffff };
-const juce::Colour highlightColour { 0xff1c1c1c };
+const juce::Colour& textColour = whiteColour;
+const juce::Colour& highlightColour = deepSurfaceColour;
 const juce::Colour hoverColour = juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 0xd9);
-const juce::Colour cardTint { 0xff4c4c4c };
+const juce::Colour& cardTint = raisedSurfaceColour;
 
 const juce::String factoryUpdateMessage {
     "Some factory presets couldn't be updated. If this continues, contact support."
@@ -181,8 +182,8 @@ PresetCalloutContent::PresetCalloutContent (std::vector<PresetEntry> rows,
     list.setRowHeight (rowHeight);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
-    list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80ffffff));
-    list.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838));
+    list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, scrollThumbColour);
+    list.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, trackSurfaceColour);
     addAndMakeVisible (list);
 
     setOpaque (false);
@@ -353,17 +354,9 @@ void PresetCalloutContent::paintListBoxItem (int rowNumber, juce::Graphics& g, i
         return;
 
     const auto& row = visibleRows[(size_t) rowNumber];
-    const auto hovered = rowNumber == list.hoverRow;
     const auto t = juce::jmax (width - 20, 0);
 
-    auto background = juce::Colours::transparentBlack;
-    if (row.kind == PresetEntry::preset)
-        background = row.current ? highlightColour : hovered ? hoverColour : background;
-    else if (row.kind == PresetEntry::savePreset || row.kind == PresetEntry::deleteCurrentPreset)
-    {
-        const auto canHighlight = row.kind == PresetEntry::savePreset || canDelete;
-        background = rowIsSelected && canHighlight ? highlightColour : hovered ? hoverColour : background;
-    }
+    const auto background = rowBackground (row, rowNumber == list.hoverRow, rowIsSelected);
     if (! background.isTransparent())
     {
         g.setColour (background);
@@ -384,23 +377,8 @@ void PresetCalloutContent::paintListBoxItem (int rowNumber, juce::Graphics& g, i
             break;
         }
         case PresetEntry::preset:
-        {
-            g.setFont (makeRegularFont (17.0f));
-            if (row.current)
-            {
-                const auto markWidth = juce::jmin (t, 16);
-                drawCheckMark (g, juce::Rectangle<int> (12, 6, juce::jmax (markWidth - 4, 0), juce::jmax (height - 12, 0))
-                                      .toFloat());
-                g.setColour (textColour);
-                drawRowText (g, "  " + row.label, { markWidth + 10, 0, t - markWidth, height });
-            }
-            else
-            {
-                g.setColour (textColour);
-                drawRowText (g, "       " + row.label, { 10, 0, t, height });
-            }
+            paintPresetRow (g, row, t, height);
             break;
-        }
         case PresetEntry::separator:
             g.setColour (juce::Colours::black);
             g.drawLine (8.0f, (float) (height / 2), (float) (width - 8), (float) (height / 2), 1.0f);
@@ -417,6 +395,37 @@ void PresetCalloutContent::paintListBoxItem (int rowNumber, juce::Graphics& g, i
         }
         default:
             break;
+    }
+}
+
+juce::Colour PresetCalloutContent::rowBackground (const PresetEntry& row, bool hovered, bool rowIsSelected) const
+{
+    auto background = juce::Colours::transparentBlack;
+    if (row.kind == PresetEntry::preset)
+        background = row.current ? highlightColour : hovered ? hoverColour : background;
+    else if (row.kind == PresetEntry::savePreset || row.kind == PresetEntry::deleteCurrentPreset)
+    {
+        const auto canHighlight = row.kind == PresetEntry::savePreset || canDelete;
+        background = rowIsSelected && canHighlight ? highlightColour : hovered ? hoverColour : background;
+    }
+    return background;
+}
+
+void PresetCalloutContent::paintPresetRow (juce::Graphics& g, const PresetEntry& row, int t, int height) const
+{
+    g.setFont (makeRegularFont (17.0f));
+    if (row.current)
+    {
+        const auto markWidth = juce::jmin (t, 16);
+        drawCheckMark (g, juce::Rectangle<int> (12, 6, juce::jmax (markWidth - 4, 0), juce::jmax (height - 12, 0))
+                              .toFloat());
+        g.setColour (textColour);
+        drawRowText (g, "  " + row.label, { markWidth + 10, 0, t - markWidth, height });
+    }
+    else
+    {
+        g.setColour (textColour);
+        drawRowText (g, "       " + row.label, { 10, 0, t, height });
     }
 }
 

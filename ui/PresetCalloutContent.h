@@ -155,6 +155,11 @@ private:
     /** The index of the first visible current preset row, or −1. */
     int findCurrentRow() const;
     bool isExpanded (const juce::String& key);
+    /** A row's fill: the current preset and a pressed command dark, a
+        hovered row grey, nothing else. */
+    juce::Colour rowBackground (const PresetEntry& row, bool hovered, bool rowIsSelected) const;
+    /** A preset row's text (t wide), with the check mark when current. */
+    void paintPresetRow (juce::Graphics&, const PresetEntry& row, int t, int height) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCalloutContent)
 };

@@ -1,6 +1,7 @@
 #include "SharedLookAndFeels.h"
 
 #include "Fonts.h"
+#include "Palette.h"
 
 juce::Typeface::Ptr TavGlobalLNF::getTypefaceForFont (const juce::Font& font)
 {
@@ -32,7 +33,7 @@ void TavrinHitboxLNF::drawButtonBackground (juce::Graphics& g, juce::Button& but
 
     amount *= 0.8f;
     const auto alpha = amount <= 0.0f ? 0 : amount >= 1.0f ? 255 : juce::roundToInt (amount * 255.0f);
-    g.setColour (juce::Colour (0xff1c1c1c).withAlpha ((juce::uint8) alpha));
+    g.setColour (deepSurfaceColour.withAlpha ((juce::uint8) alpha));
     g.fillRoundedRectangle (0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), 12.0f);
 }
 

@@ -1,6 +1,7 @@
 #include "ValueLabelFader.h"
 
 #include "Fonts.h"
+#include "Timings.h"
 #include "UiClock.h"
 
 #include <cmath>
@@ -25,15 +26,15 @@ ValueLabelFader::ValueLabelFader (juce::Slider& sliderToFollow, juce::Label& lab
       valueText (std::move (valueTextFunction)),
       showNameWhenIdle (showName),
       name (idleName),
-      holdMs (toMilliseconds (holdSeconds, 2500)),
-      fadeMs (toMilliseconds (fadeSeconds, 250)),
+      holdMs (toMilliseconds (holdSeconds, tavrin::ui::timing::readoutHoldMs)),
+      fadeMs (toMilliseconds (fadeSeconds, tavrin::ui::timing::fadeMs)),
       valueFont (makeJostFont (28.0f)),
       previousValueChange (sliderToFollow.onValueChange),
       previousDragStart (sliderToFollow.onDragStart),
       previousDragEnd (sliderToFollow.onDragEnd)
 {
     if (fadeMs < 1)
-        fadeMs = 250;
+        fadeMs = tavrin::ui::timing::fadeMs;
 
     if (showNameWhenIdle)
     {
@@ -195,32 +196,8 @@ void ValueLabelFader::timerCallback()
             break;
 
         case valueFadingOut:
-        {
-            const auto alpha = fadeMs < 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, 1.0f - elapsed / (float) fadeMs);
-            if (alpha > 0.001f)
-            {
-                label->setAlpha (alpha);
-                break;
-            }
-
-            showingValue = false;
-            if (showNameWhenIdle)
-            {
-                label->setVisible (true);
-                label->setText (name, juce::dontSendNotification);
-                label->setAlpha (0.0f);
-                enterState (nameFadingIn);
-            }
-            else
-            {
-                label->setAlpha (0.0f);
-                label->setVisible (false);
-                label->setText ({}, juce::dontSendNotification);
-                state = hidden;
-                stopTimer();
-            }
+            fadeValueOut (elapsed);
             break;
-        }
 
         case nameFadingIn:
             fadeIn (elapsed, fadeMs, nameShown);
@@ -232,5 +209,32 @@ void ValueLabelFader::timerCallback()
         default:
             stopTimer();
             break;
+    }
+}
+
+void ValueLabelFader::fadeValueOut (float elapsed)
+{
+    const auto alpha = fadeMs < 1 ? 0.0f : juce::jlimit (0.0f, 1.0f, 1.0f - elapsed / (float) fadeMs);
+    if (alpha > 0.001f)
+    {
+        label->setAlpha (alpha);
+        return;
+    }
+
+    showingValue = false;
+    if (showNameWhenIdle)
+    {
+        label->setVisible (true);
+        label->setText (name, juce::dontSendNotification);
+        label->setAlpha (0.0f);
+        enterState (nameFadingIn);
+    }
+    else
+    {
+        label->setAlpha (0.0f);
+        label->setVisible (false);
+        label->setText ({}, juce::dontSendNotification);
+        state = hidden;
+        stopTimer();
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Palette.h"
+#include "Timings.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -62,7 +65,7 @@ public:
     int getHoldMs() const noexcept { return holdMs; }
     int getFadeMs() const noexcept { return fadeMs; }
 
-    static constexpr int tickMs = 16;
+    static constexpr int tickMs = tavrin::ui::timing::frameMs;
     static constexpr int valueFadeInMs = 50;
 
 private:
@@ -71,6 +74,8 @@ private:
     void dragStarted();
     void dragEnded();
     void enterState (State newState);
+    /** The value fading out, then the name fading in or the label hidden. */
+    void fadeValueOut (float elapsed);
     void fadeIn (float elapsedMs, int durationMs, State whenIn);
     juce::String currentValueText() const;
 
@@ -79,10 +84,10 @@ private:
     std::function<juce::String()> valueText;
     bool showNameWhenIdle;
     juce::String name;
-    int holdMs = 2500;
-    int fadeMs = 250;
+    int holdMs = tavrin::ui::timing::readoutHoldMs;
+    int fadeMs = tavrin::ui::timing::fadeMs;
     int valueFadeIn = valueFadeInMs;
-    juce::Colour valueColour { 0xffffffff };
+    juce::Colour valueColour = whiteColour;
     juce::Font valueFont;
     std::function<void()> previousValueChange, previousDragStart, previousDragEnd;
     int state = hidden;

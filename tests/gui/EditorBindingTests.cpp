@@ -9,17 +9,8 @@ using namespace editortest;
 
 namespace
 {
-struct EditorBinding : ::testing::Test
+struct EditorBinding : WindowTest
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
-
-    /** A point of a child in the window's coordinates. */
-    juce::Point<float> centreOf (juce::Component& c)
-    {
-        return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
     static void expectOneGestureAroundValues (const GestureRecorder& r)
     {
         ASSERT_GE (r.events.size(), 3) << r.events.joinIntoString (",").toStdString();

@@ -10,16 +10,8 @@ using namespace editortest;
 
 namespace
 {
-struct EditorCommands : ::testing::Test
+struct EditorCommands : WindowTest
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
-
-    juce::Point<float> centreOf (juce::Component& c)
-    {
-        return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
     float value (const char* id) { return parameter (*processor, id).getValue(); }
 
     static juce::KeyPress letter (char c)

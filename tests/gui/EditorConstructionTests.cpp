@@ -3,16 +3,15 @@
 
 #include "EditorTestSupport.h"
 
+#include "editor/EditorLayout.h"
 #include "ui/ControlProperties.h"
 
 using namespace editortest;
 
 namespace
 {
-struct EditorConstruction : ::testing::Test
+struct EditorConstruction : WindowTest
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
 };
 } // namespace
 
@@ -220,48 +219,84 @@ TEST_F (EditorConstruction, ZOrderBottomToTop)
 
 TEST_F (EditorConstruction, EveryRectangle)
 {
+    // Each child sits at its named rectangle, and each named rectangle is
+    // where the child belongs.
+    namespace L = EditorLayout;
     auto& e = *editor;
-    struct Case { const char* name; juce::Component* c; juce::Rectangle<int> r; };
+    struct Case { const char* name; juce::Component* c; juce::Rectangle<int> named, r; };
     const Case cases[] = {
-        { "<", &e.prevPresetButton, { 172, 15, 34, 34 } }, { "BYP", &e.bypassButton, { 798, 15, 50, 34 } },
-        { "+", &e.optionsButton, { 752, 15, 34, 34 } },    { "B", &e.slotBButton, { 706, 15, 34, 34 } },
-        { "A", &e.slotAButton, { 672, 15, 34, 34 } },      { ">", &e.nextPresetButton, { 626, 15, 34, 34 } },
-        { "name", &e.presetNameButton, { 206, 15, 420, 34 } },
-        { "lowResoKnob", &e.lowResoKnob, { 48, 112, 80, 80 } }, { "lowGritKnob", &e.lowGritKnob, { 48, 240, 80, 80 } },
-        { "lowMixKnob", &e.lowMixKnob, { 48, 368, 80, 80 } }, { "lowFreqKnob", &e.lowFreqKnob, { 152, 112, 208, 208 } },
-        { "hiFreqKnob", &e.hiFreqKnob, { 536, 112, 208, 208 } }, { "hiWidthKnob", &e.hiWidthKnob, { 768, 240, 80, 80 } },
-        { "hiMixKnob", &e.hiMixKnob, { 768, 368, 80, 80 } }, { "outputKnob", &e.outputKnob, { 408, 368, 80, 80 } },
-        { "RESO", &e.lowResoCaption, { 32, 208, 112, 16 } }, { "GRIT", &e.lowGritCaption, { 32, 336, 112, 16 } },
-        { "MIX low", &e.lowMixCaption, { 32, 464, 112, 16 } }, { "FREQ LOW", &e.lowFreqCaption, { 136, 336, 240, 16 } },
-        { "OUT", &e.outputCaption, { 392, 464, 112, 16 } }, { "FREQ HI", &e.hiFreqCaption, { 520, 336, 240, 16 } },
-        { "WIDTH", &e.hiWidthCaption, { 752, 336, 112, 16 } }, { "MIX hi", &e.hiMixCaption, { 752, 464, 112, 16 } },
-        { "lowDriveSlider", &e.lowDriveSlider, { 144, 392, 224, 46 } }, { "hiDriveSlider", &e.hiDriveSlider, { 528, 392, 224, 46 } },
-        { "DRIVE low", &e.lowDriveCaption, { 144, 430, 224, 16 } }, { "DRIVE hi", &e.hiDriveCaption, { 528, 430, 224, 16 } },
-        { "infoToggleButton", &e.infoToggleButton, { 32, 0, 128, 64 } }, { "infoPanel", &e.infoPanel, { 8, 72, 240, 288 } },
-        { "manual", &e.manualButton, { 56, 152, 128, 32 } }, { "website", &e.websiteButton, { 56, 192, 128, 32 } },
-        { "shortcuts", &e.shortcutsButton, { 56, 232, 128, 32 } }, { "optionsPanel", &e.optionsPanel, { 648, 72, 240, 280 } },
-        { "tuningPanel", &e.tuningPanel, { 648, 72, 240, 320 } }, { "clip", &e.clipModeButton, { 56, 24, 128, 32 } },
-        { "trafo", &e.trafoButton, { 56, 64, 128, 32 } }, { "phase", &e.phaseButton, { 56, 104, 60, 32 } },
-        { "delay", &e.delayControl, { 124, 104, 60, 32 } }, { "reso", &e.resoOrderButton, { 32, 24, 176, 32 } },
-        { "v3", &e.v3Button, { 32, 64, 176, 32 } }, { "input", &e.inputKnob, { 16, 152, 64, 64 } },
-        { "headroom", &e.headroomKnob, { 88, 152, 64, 64 } }, { "globalMix", &e.globalMixKnob, { 160, 152, 64, 64 } },
-        { "in", &e.inputCaption, { 16, 224, 64, 16 } }, { "headroom caption", &e.headroomCaption, { 72, 224, 96, 16 } },
-        { "mix", &e.globalMixCaption, { 160, 224, 64, 16 } }, { "version", &e.versionLabel, { 16, 248, 208, 16 } },
-        { "tDrive", &e.tuningDriveKnob, { 16, 144, 64, 64 } }, { "tMix", &e.tuningMixKnob, { 88, 144, 64, 64 } },
-        { "tLimit", &e.tuningLimitKnob, { 160, 144, 64, 64 } }, { "tDrive caption", &e.tuningDriveCaption, { 16, 216, 64, 16 } },
-        { "tMix caption", &e.tuningMixCaption, { 88, 216, 64, 16 } }, { "tLimit caption", &e.tuningLimitCaption, { 160, 216, 64, 16 } },
-        { "tHp", &e.tuningHpKnob, { 16, 224, 64, 64 } }, { "tLp", &e.tuningLpKnob, { 88, 224, 64, 64 } },
-        { "tBias", &e.tuningBiasKnob, { 160, 224, 64, 64 } }, { "tHp caption", &e.tuningHpCaption, { 16, 296, 64, 16 } },
-        { "tLp caption", &e.tuningLpCaption, { 88, 296, 64, 16 } }, { "tBias caption", &e.tuningBiasCaption, { 160, 296, 64, 16 } },
-        { "meter", &e.levelMeter, { 425, 76, 48, 272 } }, { "dim", &e.bypassDimOverlay, { 0, 64, 896, 464 } },
-        { "clickAway", &e.clickAwayOverlay, { 0, 0, 896, 528 } },
+        { "window::prevPresetButton", &e.prevPresetButton, L::window::prevPresetButton, { 172, 15, 34, 34 } },
+        { "window::bypassButton", &e.bypassButton, L::window::bypassButton, { 798, 15, 50, 34 } },
+        { "window::optionsButton", &e.optionsButton, L::window::optionsButton, { 752, 15, 34, 34 } },
+        { "window::slotBButton", &e.slotBButton, L::window::slotBButton, { 706, 15, 34, 34 } },
+        { "window::slotAButton", &e.slotAButton, L::window::slotAButton, { 672, 15, 34, 34 } },
+        { "window::nextPresetButton", &e.nextPresetButton, L::window::nextPresetButton, { 626, 15, 34, 34 } },
+        { "window::presetNameButton", &e.presetNameButton, L::window::presetNameButton, { 206, 15, 420, 34 } },
+        { "window::lowResoKnob", &e.lowResoKnob, L::window::lowResoKnob, { 48, 112, 80, 80 } },
+        { "window::lowGritKnob", &e.lowGritKnob, L::window::lowGritKnob, { 48, 240, 80, 80 } },
+        { "window::lowMixKnob", &e.lowMixKnob, L::window::lowMixKnob, { 48, 368, 80, 80 } },
+        { "window::lowFreqKnob", &e.lowFreqKnob, L::window::lowFreqKnob, { 152, 112, 208, 208 } },
+        { "window::hiFreqKnob", &e.hiFreqKnob, L::window::hiFreqKnob, { 536, 112, 208, 208 } },
+        { "window::hiWidthKnob", &e.hiWidthKnob, L::window::hiWidthKnob, { 768, 240, 80, 80 } },
+        { "window::hiMixKnob", &e.hiMixKnob, L::window::hiMixKnob, { 768, 368, 80, 80 } },
+        { "window::outputKnob", &e.outputKnob, L::window::outputKnob, { 408, 368, 80, 80 } },
+        { "window::lowResoCaption", &e.lowResoCaption, L::window::lowResoCaption, { 32, 208, 112, 16 } },
+        { "window::lowGritCaption", &e.lowGritCaption, L::window::lowGritCaption, { 32, 336, 112, 16 } },
+        { "window::lowMixCaption", &e.lowMixCaption, L::window::lowMixCaption, { 32, 464, 112, 16 } },
+        { "window::lowFreqCaption", &e.lowFreqCaption, L::window::lowFreqCaption, { 136, 336, 240, 16 } },
+        { "window::outputCaption", &e.outputCaption, L::window::outputCaption, { 392, 464, 112, 16 } },
+        { "window::hiFreqCaption", &e.hiFreqCaption, L::window::hiFreqCaption, { 520, 336, 240, 16 } },
+        { "window::hiWidthCaption", &e.hiWidthCaption, L::window::hiWidthCaption, { 752, 336, 112, 16 } },
+        { "window::hiMixCaption", &e.hiMixCaption, L::window::hiMixCaption, { 752, 464, 112, 16 } },
+        { "window::lowDriveSlider", &e.lowDriveSlider, L::window::lowDriveSlider, { 144, 392, 224, 46 } },
+        { "window::hiDriveSlider", &e.hiDriveSlider, L::window::hiDriveSlider, { 528, 392, 224, 46 } },
+        { "window::lowDriveCaption", &e.lowDriveCaption, L::window::lowDriveCaption, { 144, 430, 224, 16 } },
+        { "window::hiDriveCaption", &e.hiDriveCaption, L::window::hiDriveCaption, { 528, 430, 224, 16 } },
+        { "window::infoToggleButton", &e.infoToggleButton, L::window::infoToggleButton, { 32, 0, 128, 64 } },
+        { "window::infoPanel", &e.infoPanel, L::window::infoPanel, { 8, 72, 240, 288 } },
+        { "infoPanel::manualButton", &e.manualButton, L::infoPanel::manualButton, { 56, 152, 128, 32 } },
+        { "infoPanel::websiteButton", &e.websiteButton, L::infoPanel::websiteButton, { 56, 192, 128, 32 } },
+        { "infoPanel::shortcutsButton", &e.shortcutsButton, L::infoPanel::shortcutsButton, { 56, 232, 128, 32 } },
+        { "window::optionsPanel", &e.optionsPanel, L::window::optionsPanel, { 648, 72, 240, 280 } },
+        { "window::tuningPanel", &e.tuningPanel, L::window::tuningPanel, { 648, 72, 240, 320 } },
+        { "optionsPanel::clipModeButton", &e.clipModeButton, L::optionsPanel::clipModeButton, { 56, 24, 128, 32 } },
+        { "optionsPanel::trafoButton", &e.trafoButton, L::optionsPanel::trafoButton, { 56, 64, 128, 32 } },
+        { "optionsPanel::phaseButton", &e.phaseButton, L::optionsPanel::phaseButton, { 56, 104, 60, 32 } },
+        { "optionsPanel::delayControl", &e.delayControl, L::optionsPanel::delayControl, { 124, 104, 60, 32 } },
+        { "tuningPanel::resoOrderButton", &e.resoOrderButton, L::tuningPanel::resoOrderButton, { 32, 24, 176, 32 } },
+        { "tuningPanel::v3Button", &e.v3Button, L::tuningPanel::v3Button, { 32, 64, 176, 32 } },
+        { "optionsPanel::inputKnob", &e.inputKnob, L::optionsPanel::inputKnob, { 16, 152, 64, 64 } },
+        { "optionsPanel::headroomKnob", &e.headroomKnob, L::optionsPanel::headroomKnob, { 88, 152, 64, 64 } },
+        { "optionsPanel::globalMixKnob", &e.globalMixKnob, L::optionsPanel::globalMixKnob, { 160, 152, 64, 64 } },
+        { "optionsPanel::inputCaption", &e.inputCaption, L::optionsPanel::inputCaption, { 16, 224, 64, 16 } },
+        { "optionsPanel::headroomCaption", &e.headroomCaption, L::optionsPanel::headroomCaption, { 72, 224, 96, 16 } },
+        { "optionsPanel::globalMixCaption", &e.globalMixCaption, L::optionsPanel::globalMixCaption, { 160, 224, 64, 16 } },
+        { "optionsPanel::versionLabel", &e.versionLabel, L::optionsPanel::versionLabel, { 16, 248, 208, 16 } },
+        { "tuningPanel::tuningDriveKnob", &e.tuningDriveKnob, L::tuningPanel::tuningDriveKnob, { 16, 144, 64, 64 } },
+        { "tuningPanel::tuningMixKnob", &e.tuningMixKnob, L::tuningPanel::tuningMixKnob, { 88, 144, 64, 64 } },
+        { "tuningPanel::tuningLimitKnob", &e.tuningLimitKnob, L::tuningPanel::tuningLimitKnob, { 160, 144, 64, 64 } },
+        { "tuningPanel::tuningDriveCaption", &e.tuningDriveCaption, L::tuningPanel::tuningDriveCaption, { 16, 216, 64, 16 } },
+        { "tuningPanel::tuningMixCaption", &e.tuningMixCaption, L::tuningPanel::tuningMixCaption, { 88, 216, 64, 16 } },
+        { "tuningPanel::tuningLimitCaption", &e.tuningLimitCaption, L::tuningPanel::tuningLimitCaption, { 160, 216, 64, 16 } },
+        { "tuningPanel::tuningHpKnob", &e.tuningHpKnob, L::tuningPanel::tuningHpKnob, { 16, 224, 64, 64 } },
+        { "tuningPanel::tuningLpKnob", &e.tuningLpKnob, L::tuningPanel::tuningLpKnob, { 88, 224, 64, 64 } },
+        { "tuningPanel::tuningBiasKnob", &e.tuningBiasKnob, L::tuningPanel::tuningBiasKnob, { 160, 224, 64, 64 } },
+        { "tuningPanel::tuningHpCaption", &e.tuningHpCaption, L::tuningPanel::tuningHpCaption, { 16, 296, 64, 16 } },
+        { "tuningPanel::tuningLpCaption", &e.tuningLpCaption, L::tuningPanel::tuningLpCaption, { 88, 296, 64, 16 } },
+        { "tuningPanel::tuningBiasCaption", &e.tuningBiasCaption, L::tuningPanel::tuningBiasCaption, { 160, 296, 64, 16 } },
+        { "window::levelMeter", &e.levelMeter, L::window::levelMeter, { 425, 76, 48, 272 } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.named, c.r);
         EXPECT_EQ (c.c->getBounds(), c.r);
     }
+
+    // The layers that cover what the window's size leaves them.
+    EXPECT_EQ (e.bypassDimOverlay.getBounds(), juce::Rectangle<int> (0, 64, 896, 464));
+    EXPECT_EQ (e.clickAwayOverlay.getBounds(), juce::Rectangle<int> (0, 0, 896, 528));
 }
 
 TEST_F (EditorConstruction, LowWindowGivesTheDimNoNegativeHeight)

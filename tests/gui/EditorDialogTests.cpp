@@ -10,12 +10,8 @@ using namespace editortest;
 
 namespace
 {
-struct EditorDialogs : ::testing::Test
+struct EditorDialogs : WithManualClock, WindowTest
 {
-    tavrin::ui::ScopedManualClock clock;
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
-
     tavrin::ui::ModalTransitionHost* host (size_t i)
     {
         return dynamic_cast<tavrin::ui::ModalTransitionHost*> (editor->modalHosts.at (i).getComponent());

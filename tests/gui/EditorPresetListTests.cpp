@@ -11,12 +11,10 @@ using namespace editortest;
 
 namespace
 {
-struct EditorPresetList : ::testing::Test
+struct EditorPresetList : WindowTest
 {
     juce::TemporaryFile rootHolder { "presetlist" };
     juce::File root = rootHolder.getFile();
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
 
     void SetUp() override { ASSERT_TRUE (root.createDirectory()); }
     void TearDown() override { root.deleteRecursively(); }

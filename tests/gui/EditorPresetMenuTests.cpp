@@ -14,12 +14,10 @@ using namespace editortest;
 
 namespace
 {
-struct EditorPresetMenu : ::testing::Test
+struct EditorPresetMenu : WindowTest
 {
     juce::TemporaryFile rootHolder { "presetmenu" };
     juce::File root = rootHolder.getFile();
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
     std::unique_ptr<PresetStore> store;
     juce::String presetText;
 
@@ -90,10 +88,6 @@ struct EditorPresetMenu : ::testing::Test
         return c != nullptr ? rowsOf (c->allRows) : juce::StringArray { "no menu" };
     }
 
-    juce::Point<float> centreOf (juce::Component& c)
-    {
-        return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
 };
 
 const juce::StringArray fixedRows { "2:", "3:", "4:" };

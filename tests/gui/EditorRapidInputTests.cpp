@@ -10,21 +10,14 @@ using namespace editortest;
 
 namespace
 {
-struct EditorRapidInput : ::testing::Test
+struct EditorRapidInput : WindowTest
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
     std::unique_ptr<guitest::DesktopWindow> window = std::make_unique<guitest::DesktopWindow> (*editor, juce::Point<int> { 40, 40 }, true);
 
     void TearDown() override
     {
         window.reset();
         editor.reset();
-    }
-
-    juce::Point<float> centreOf (juce::Component& c)
-    {
-        return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
     }
 
     int listIndexOfCurrent()

@@ -13,11 +13,6 @@ using namespace editortest;
 
 namespace
 {
-juce::Point<float> centreIn (juce::Component& editor, juce::Component& c)
-{
-    return editor.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-}
-
 TavStateMenu* openMenuOf (MorlithAudioProcessorEditor& editor)
 {
     if (auto* callout = editor.stateMenuCallout.getComponent())
@@ -44,10 +39,8 @@ void turnAKnobAndWaitForTheMarker (MorlithAudioProcessor& p, const char* id, flo
     ASSERT_TRUE (guitest::runMessageLoopUntil ([&p] { return p.slotDirty[(size_t) p.activeSlot()].load(); }));
 }
 
-struct Window
+struct Window : ProcessorWithWindow
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
     std::unique_ptr<guitest::DesktopWindow> desktop;
 
     explicit Window (juce::Point<int> at = { 40, 40 })
@@ -60,8 +53,6 @@ struct Window
         desktop.reset();
         editor.reset();
     }
-
-    juce::Point<float> centreOf (juce::Component& c) { return centreIn (*editor, c); }
 
     TavStateMenu* rightClickSet (int set)
     {

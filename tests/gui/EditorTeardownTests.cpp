@@ -8,11 +8,8 @@ using namespace editortest;
 
 namespace
 {
-struct EditorTeardown : ::testing::Test
+struct EditorTeardown : WindowTest
 {
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
-
     void reopen()
     {
         editor.reset();

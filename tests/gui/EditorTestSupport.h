@@ -8,6 +8,9 @@
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "ui/UiClock.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -32,6 +35,32 @@ inline juce::RangedAudioParameter& parameter (MorlithAudioProcessor& processor, 
 {
     return *processor.parameters.getParameter (id);
 }
+
+/** A processor made the way a wrapper makes it, with its window open (off
+    the desktop). Members go in reverse order, so the window closes first. */
+struct ProcessorWithWindow
+{
+    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
+    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
+
+    /** A child's centre in the window's coordinates. */
+    juce::Point<float> centreOf (juce::Component& c)
+    {
+        return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+    }
+};
+
+/** The toolkit's clock held by the test from before the processor and its
+    window exist; put it first among the bases. */
+struct WithManualClock
+{
+    tavrin::ui::ScopedManualClock clock;
+};
+
+/** The window tests' fixture: a processor with its window open. */
+struct WindowTest : ::testing::Test, ProcessorWithWindow
+{
+};
 
 /** Sets a parameter from its real value, as a host would. */
 inline void setReal (MorlithAudioProcessor& processor, const char* id, float value)

@@ -96,13 +96,10 @@ struct CardTexts
 
 /** A processor, and a window whose store is a store of the test's own in a
     fresh temporary folder with the factory presets installed. */
-struct Fixture : ::testing::Test
+struct Fixture : WithManualClock, WindowTest
 {
-    tavrin::ui::ScopedManualClock clock;
-    std::unique_ptr<MorlithAudioProcessor> processor = makeProcessor();
     juce::File root = createUniqueTemporaryFolder ("morlith-flow-presets");
     std::unique_ptr<PresetStore> store = std::make_unique<PresetStore> (processor->parameters, root);
-    std::unique_ptr<MorlithAudioProcessorEditor> editor = makeEditor (*processor);
     std::unique_ptr<guitest::DesktopWindow> window;
 
     void SetUp() override
