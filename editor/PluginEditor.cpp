@@ -620,8 +620,16 @@ void MorlithAudioProcessorEditor::releaseAttachments()
 //==============================================================================
 void MorlithAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (! backgroundImage.isValid())
+        return;
+
+    // The artwork is resampled to the window's size once per display scale;
+    // every paint after that copies pixels.
+    const auto bounds = getLocalBounds();
+    backgroundPicture.draw (g, bounds, { TavUI::keyOf (backgroundImage) },
+                            [&] (juce::Graphics& pg) {
+        pg.drawImage (backgroundImage, bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
+    });
 }
 
 void MorlithAudioProcessorEditor::resized()

@@ -2,7 +2,7 @@
 
 // The test bed of the window's widgets and dialogs.
 //
-//  - Snapshots: snapshot() paints a component at scale 1 into an ARGB image
+//  - Snapshots: snapshot() paints a component (at scale 1 unless told) into an ARGB image
 //    and writes it as a PNG into outputFolder() (next to the test binary, in
 //    gui-output/), named after the test, so a failed run shows what was drawn.
 //  - Input by handler: mouseEventFor() builds an event on the desktop's main
@@ -75,9 +75,9 @@ juce::File outputFolder();
 /** "<Suite>.<Test>-<name>.png" in outputFolder(); returns the file written. */
 juce::File writePng (const juce::Image& image, const juce::String& name);
 
-/** The component painted at scale 1 (with its children) into an ARGB image,
-    written as a PNG under the given name. */
-juce::Image snapshot (juce::Component& component, const juce::String& name);
+/** The component painted at the scale (with its children) into an ARGB
+    image, written as a PNG under the given name. */
+juce::Image snapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
 
 /** Non-premultiplied colour of one pixel. */
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
