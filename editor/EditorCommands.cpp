@@ -4,7 +4,9 @@
 #include "PluginEditor.h"
 
 #include "WebLauncher.h"
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
+#include "ui/DialogFramework.h"
 #include "ui/UiClock.h"
 
 #include <cmath>
@@ -133,6 +135,9 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
             slotBButton.setSelected (! stateA);
             ensureSlotTracking (p.activeSlot());
             refreshPresetDisplay();
+
+            // A key flashes the button it stands for, as a click on it does.
+            flashButton (stateA ? slotAButton : slotBButton, 0.4f);
             break;
         }
 
@@ -143,6 +148,8 @@ void MorlithAudioProcessorEditor::handleCommandMessage (int command)
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
                 bypass->endChangeGesture();
             }
+
+            flashButton (bypassButton, 0.4f);
             break;
 
         case copyStateToOther:
@@ -313,15 +320,45 @@ void MorlithAudioProcessorEditor::parentHierarchyChanged()
 
 void MorlithAudioProcessorEditor::focusLost (FocusChangeType)
 {
-    // The framework gives the keyboard focus to the hosting window (the
-    // Standalone's frame, a wrapper's component) when that window's first
-    // focus-in event arrives, which may be long after this window took the
-    // focus, at the first key press. The hosting window has no use for it:
-    // take it back, so that the shortcuts keep working.
+    keepKeyboardFocusInside();
+}
+
+void MorlithAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    keepKeyboardFocusInside();
+}
+
+void MorlithAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    keepKeyboardFocusInside();
+}
+
+void MorlithAudioProcessorEditor::keepKeyboardFocusInside()
+{
+    // The framework gives the keyboard focus to the top of the window when
+    // the window system's first focus-in event arrives, which may be long
+    // after this window or one of its dialogs took the focus, at the first
+    // key press: to the hosting window (the Standalone's frame, a wrapper's
+    // component) or to this window itself. Neither has any use for it. Take
+    // it back, so that the shortcuts keep working, and so that an open
+    // dialog keeps its keys and its text field its caret.
+    if (closing || ! isShowing())
+        return;
+
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
-    if (! closing && modalHostCount == 0 && focused != nullptr && focused->isParentOf (this) && isShowing())
+    if (focused == nullptr || (focused != this && ! focused->isParentOf (this)))
+        return;
+
+    if (modalHostCount > 0)
+    {
+        if (auto* top = dynamic_cast<tavrin::ui::ModalTransitionHost*> (topmostModalHost.getComponent()))
+            top->restoreKeyboardFocus();
+    }
+    else if (focused != this)
+    {
         grabKeyboardFocus();
+    }
 }
 
 void MorlithAudioProcessorEditor::takeInitialFocus()
@@ -333,10 +370,10 @@ void MorlithAudioProcessorEditor::takeInitialFocus()
 
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (initialFocusDeadline == 0)
-        initialFocusDeadline = now + initialFocusWindowMs;
+    if (initialFocusDeadline == tavrin::rt::noDeadline)
+        initialFocusDeadline = tavrin::rt::deadlineAfter (now, initialFocusWindowMs);
 
-    if (hasKeyboardFocus (true) || now >= initialFocusDeadline)
+    if (hasKeyboardFocus (true) || ! tavrin::rt::isBeforeDeadline (now, initialFocusDeadline, initialFocusWindowMs))
     {
         initialFocusPending = false;
         return;

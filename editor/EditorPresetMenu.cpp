@@ -3,6 +3,7 @@
 
 #include "PluginEditor.h"
 
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
 #include "ui/ControlProperties.h"
 #include "ui/PresetCalloutContent.h"
@@ -52,12 +53,13 @@ juce::String textAfterLastSlash (const juce::String& name)
 //==============================================================================
 void MorlithAudioProcessorEditor::armPresetMenuReopenGuard()
 {
-    presetMenuReopenGuard = tavrin::ui::Clock::getMillisecondCounter() + reopenGuardMs;
+    presetMenuReopenGuard = tavrin::rt::deadlineAfter (tavrin::ui::Clock::getMillisecondCounter(), reopenGuardMs);
 }
 
 bool MorlithAudioProcessorEditor::isPresetMenuReopenGuarded() const
 {
-    return tavrin::ui::Clock::getMillisecondCounter() < presetMenuReopenGuard;
+    return tavrin::rt::isBeforeDeadline (tavrin::ui::Clock::getMillisecondCounter(), presetMenuReopenGuard,
+                                         reopenGuardMs);
 }
 
 void MorlithAudioProcessorEditor::togglePresetMenu()

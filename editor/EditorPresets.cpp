@@ -5,25 +5,6 @@
 
 #include <algorithm>
 
-namespace
-{
-/** A file the store writes on its way to a preset: the target's name, then
-    "_temp" and up to eight hex digits (juce::TemporaryFile), with the preset
-    ending kept. It exists only while another window or instance saves, or
-    after a save was cut off; either way it is not a preset of its own. */
-bool isTemporaryPresetFile (const juce::File& file)
-{
-    const auto stem = file.getFileNameWithoutExtension();
-    const auto at = stem.lastIndexOf ("_temp");
-
-    if (at <= 0)
-        return false;
-
-    const auto digits = stem.substring (at + 5);
-    return digits.length() >= 1 && digits.length() <= 8 && digits.containsOnly ("0123456789abcdefABCDEF");
-}
-} // namespace
-
 juce::String defaultPresetName (const std::vector<PresetListItem>& list)
 {
     for (const auto& item : list)
@@ -90,7 +71,7 @@ void MorlithAudioProcessorEditor::rebuildPresetList()
             if (! file.getFileName().endsWithIgnoreCase (".tav"))
                 continue;
 
-            if (isTemporaryPresetFile (file))
+            if (presetStore->isLeftBehindBySave (file))
                 continue;
 
             auto name = file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');

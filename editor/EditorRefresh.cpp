@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
 #include "state/PresetStore.h"
 #include "ui/ControlProperties.h"
@@ -93,18 +94,15 @@ bool MorlithAudioProcessorEditor::copyActiveChangedFlag() noexcept
 
 void MorlithAudioProcessorEditor::suppressParameterEchoes (int ms) noexcept
 {
-    const auto now = tavrin::ui::Clock::getMillisecondCounter();
-    const auto candidate = now + (juce::uint32) juce::jmax (ms, 1);
-    auto current = echoDeadline.load();
-
-    while (current < candidate && ! echoDeadline.compare_exchange_weak (current, candidate))
-    {
-    }
+    const auto window = juce::jlimit (1, (int) tavrin::rt::longestSharedWindowMs, ms);
+    tavrin::rt::extendDeadline (echoDeadline, tavrin::ui::Clock::getMillisecondCounter(), (juce::uint32) window,
+                                tavrin::rt::longestSharedWindowMs);
 }
 
 bool MorlithAudioProcessorEditor::isSuppressingEchoes() const noexcept
 {
-    return tavrin::ui::Clock::getMillisecondCounter() < echoDeadline.load();
+    return tavrin::rt::isBeforeDeadline (tavrin::ui::Clock::getMillisecondCounter(), echoDeadline.load(),
+                                         tavrin::rt::longestSharedWindowMs);
 }
 
 void MorlithAudioProcessorEditor::syncActiveChangedFlag()

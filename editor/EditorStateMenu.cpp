@@ -5,6 +5,7 @@
 
 #include "StateClipboard.h"
 #include "engine/PluginProcessor.h"
+#include "state/StoredXml.h"
 #include "ui/DialogFramework.h"
 #include "ui/StateMenu.h"
 
@@ -17,7 +18,7 @@ bool looksLikeParameterSet (const juce::MemoryBlock& block, const juce::AudioPro
     if (block.isEmpty())
         return false;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = readBinaryXml (block.getData(), (int) block.getSize());
 
     if (xml == nullptr)
         return false;

@@ -279,8 +279,12 @@ public:
     /** Message thread: the keyboard focus when the window first shows. */
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
-    /** Takes the focus back when the hosting window took it from this one. */
+    /** Takes the focus back when the hosting window took it from this one,
+        and hands it back to an open dialog when this window or the hosting
+        window took it from the dialog. */
     void focusLost (FocusChangeType cause) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     /** The text of a drive fader: the value rounded (halves to even) and "%". */
     static juce::String driveValueText (double value);
@@ -405,6 +409,7 @@ private:
         the window is closing) and returns false. */
     bool isOnMessageThreadElsePost (void (MorlithAudioProcessorEditor::*operation)());
     void takeInitialFocus();
+    void keepKeyboardFocusInside();
     /** A knob in its parent: rotary, no text box, its image and readout. */
     void setupKnobIn (juce::Component& parent, juce::Slider& slider, const juce::String& imageName,
                       float readoutHeight, juce::Colour readoutColour);

@@ -1,10 +1,15 @@
 #include "PluginProcessor.h"
 
+#include "Deadlines.h"
+
 #include <cmath>
 
 namespace
 {
 juce::uint32 nowMs() noexcept { return juce::Time::getMillisecondCounter(); }
+
+/** How long a baseline capture holds the listener's own change tracking. */
+constexpr juce::uint32 suppressionWindowMs = 200;
 
 using ParamIDs::clampUnit;
 
@@ -57,16 +62,6 @@ const std::array<Precision, ParamIDs::numTracked>& trackedPrecisions()
     }();
 
     return table;
-}
-
-/** Raises an atomic deadline to target unless it is already later. */
-void raiseDeadline (std::atomic<juce::uint32>& deadline, juce::uint32 target) noexcept
-{
-    auto current = deadline.load();
-
-    while (current < target && ! deadline.compare_exchange_weak (current, target))
-    {
-    }
 }
 
 /** Sets or clears one bit of an atomic mask; returns the mask it produced. */
@@ -127,7 +122,7 @@ void MorlithAudioProcessor::parameterChanged (const juce::String& parameterID, f
         }
     } raiseOnExit { *this };
 
-    if (nowMs() < dirtySuppressUntil.load())
+    if (isDirtyTrackingSuppressed())
         return;
 
     int index = -1;
@@ -220,12 +215,12 @@ void MorlithAudioProcessor::captureSlotBaselineIfMissing (int set)
 
 void MorlithAudioProcessor::suppressDirtyTracking()
 {
-    raiseDeadline (dirtySuppressUntil, nowMs() + 200);
+    tavrin::rt::extendDeadline (dirtySuppressUntil, nowMs(), suppressionWindowMs, tavrin::rt::longestSharedWindowMs);
 }
 
 bool MorlithAudioProcessor::isDirtyTrackingSuppressed() const
 {
-    return nowMs() < dirtySuppressUntil.load();
+    return tavrin::rt::isBeforeDeadline (nowMs(), dirtySuppressUntil.load(), tavrin::rt::longestSharedWindowMs);
 }
 
 void MorlithAudioProcessor::requestRefresh()

@@ -17,11 +17,12 @@ constexpr int ensureBufferBytes = 8192;
     entries are then left alone and the marker is rewritten. */
 constexpr juce::int64 maxMarkerBytes = 1024 * 1024;
 
-/** Writes through a temporary file beside the target and moves it over the
-    target. The temporary file is removed on every path. */
-bool writeThroughTemporary (const juce::File& target, const void* bytes, size_t size, int temporaryFlags, int bufferBytes)
+/** Writes through a temporary file beside the target, named as the store's
+    saves name theirs, and moves it over the target. The temporary file is
+    removed on every path. */
+bool writeThroughTemporary (const juce::File& target, const void* bytes, size_t size, int bufferBytes)
 {
-    juce::TemporaryFile temporary (target, temporaryFlags);
+    juce::TemporaryFile temporary (target, PresetStore::temporaryFileFor (target));
 
     {
         juce::FileOutputStream out (temporary.getFile(), (size_t) bufferBytes);
@@ -137,8 +138,8 @@ bool writeFileViaTemporary (const juce::File& file, const void* bytes, size_t si
     if (! ensureFolder (parent) || ! parent.hasWriteAccess())
         return false;
 
-    return writeThroughTemporary (file, bytes, size, 0, installBufferBytes)
-           && file.existsAsFile() && file.getSize() == (juce::int64) size;
+    return writeThroughTemporary (file, bytes, size, installBufferBytes) && file.existsAsFile()
+           && file.getSize() == (juce::int64) size;
 }
 
 //==============================================================================
@@ -200,7 +201,7 @@ bool ensureFactoryPresets (const PresetStore& store)
         const bool writable = exists ? target.hasWriteAccess() : factory.hasWriteAccess();
 
         if (writable)
-            writeThroughTemporary (target, data, (size_t) size, juce::TemporaryFile::useHiddenFile, ensureBufferBytes);
+            writeThroughTemporary (target, data, (size_t) size, ensureBufferBytes);
     }
 
     return defaultExists();

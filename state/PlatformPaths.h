@@ -16,4 +16,13 @@ inline constexpr const char* presetRootVariable = "MORLITH_PRESET_ROOT";
     "Tavrin", the product folder name and "Presets". Returns the empty File when
     neither gives an absolute path. Any thread. */
 juce::File presetRootFolder (const juce::String& productFolderName);
+
+/** The file's path with every symbolic link on it resolved (on Windows also
+    junctions and other reparse points), the file itself included; the empty
+    File when it does not exist or cannot be resolved. Any thread. */
+juce::File resolvedPath (const juce::File& file);
+
+/** Whether the entry itself (not what a link leads to) is a regular file: not
+    a folder, a link, a reparse point or a device. Any thread. */
+bool isRegularFile (const juce::File& file);
 } // namespace PlatformPaths

@@ -17,6 +17,19 @@ const juce::Identifier isStateAProperty ("isStateA");
 constexpr int outputBufferBytes = 32768;
 constexpr int maxPresetNameLength = 64;
 
+/** What a save writes first, beside the target: "." + the target's file name
+    + "." + eight hex digits + this ending. */
+constexpr const char* temporaryEnding = ".tmp";
+constexpr int temporaryDigits = 8;
+
+/** The longest file name, in bytes, that the usual file systems take (NTFS
+    counts 255 UTF-16 units, which a name of 64 characters never reaches). */
+constexpr int maxFileNameBytes = 255;
+
+/** The longest sanitised name in UTF-8 bytes: its file ("<name>.tav") and
+    that file's temporary file both fit in maxFileNameBytes. */
+constexpr int maxPresetNameBytes = maxFileNameBytes - (1 + 4 + 1 + temporaryDigits + 4);
+
 PresetResult failure (int code, const char* message) { return { code, message }; }
 
 bool hasRoot (const juce::File& root) { return root.getFullPathName().isNotEmpty(); }
@@ -64,10 +77,19 @@ bool isReservedDeviceName (const juce::String& text)
            && stem[3] >= '1' && stem[3] <= '9';
 }
 
+/** The file at a relative path ("/" separators) below the folder, the path
+    taken as it stands: the framework's getChildFile would read one that
+    starts with "~" as the home folder on Linux and macOS, or as a path of its
+    own. */
+juce::File fileBelow (const juce::File& folder, const juce::String& relativePath)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + relativePath);
+}
+
 /** The child at a relative path when it lies inside the folder, else the empty File. */
 juce::File childInside (const juce::File& folder, const juce::String& relativePath)
 {
-    const auto file = folder.getChildFile (relativePath);
+    const auto file = fileBelow (folder, relativePath);
     return file.isAChildOf (folder) ? file : juce::File();
 }
 
@@ -345,6 +367,11 @@ juce::String sanitisePresetName (const juce::String& typedName)
     if (name.length() > maxPresetNameLength)
         name = name.substring (0, maxPresetNameLength).trim();
 
+    // File systems count bytes: whole characters go until the file's name and
+    // its temporary file's name fit.
+    while (name.getNumBytesAsUTF8() > (size_t) maxPresetNameBytes)
+        name = name.dropLastCharacters (1);
+
     name = withoutTrailingDotsAndSpaces (name);
 
     if (isDotName (name) || isReservedDeviceName (name))
@@ -402,7 +429,7 @@ juce::File PresetStore::resolve (const juce::String& nameToResolve) const
 
     if (! name.containsChar ('/'))
     {
-        const auto user = rootFolder.getChildFile ("User").getChildFile (name + ".tav");
+        const auto user = fileBelow (rootFolder.getChildFile ("User"), name + ".tav");
 
         if (user.isAChildOf (rootFolder) && user.existsAsFile())
             return user;
@@ -436,7 +463,56 @@ juce::File PresetStore::userPresetFile (const juce::String& typedName) const
     if (name.isEmpty() || ! hasRoot (rootFolder))
         return {};
 
-    return rootFolder.getChildFile ("User").getChildFile (name + ".tav");
+    return fileBelow (rootFolder.getChildFile ("User"), name + ".tav");
+}
+
+juce::File PresetStore::temporaryFileFor (const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    juce::Random random;
+
+    for (;;)
+    {
+        const auto digits = juce::String::toHexString (random.nextInt()).paddedLeft ('0', temporaryDigits);
+        const auto file = fileBelow (folder, "." + target.getFileName() + "." + digits + temporaryEnding);
+
+        if (! file.exists())
+            return file;
+    }
+}
+
+bool PresetStore::isTemporaryFile (const juce::File& file)
+{
+    const auto name = file.getFileName();
+
+    if (! name.startsWithChar ('.') || ! name.endsWith (temporaryEnding))
+        return false;
+
+    const auto stem = name.dropLastCharacters ((int) std::strlen (temporaryEnding));
+    const auto digits = stem.getLastCharacters (temporaryDigits);
+
+    return stem.length() > temporaryDigits + 2 && stem[stem.length() - temporaryDigits - 1] == '.'
+           && digits.containsOnly ("0123456789abcdef");
+}
+
+bool PresetStore::isLeftBehindBySave (const juce::File& file) const
+{
+    if (isTemporaryFile (file))
+        return true;
+
+    // Earlier saves and factory updates used the framework's own temporary
+    // names: the target's name, "_temp" and up to eight hex digits, with the
+    // ".tav" ending kept (and a leading "." for the factory update). A user
+    // can save such a name in "User", but nobody saves into "Factory".
+    if (! hasRoot (rootFolder) || ! file.isAChildOf (rootFolder.getChildFile ("Factory")))
+        return false;
+
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto at = stem.lastIndexOf ("_temp");
+    const auto digits = stem.substring (at + 5);
+
+    return at > 0 && file.getFileExtension() == ".tav" && digits.length() >= 1 && digits.length() <= temporaryDigits
+           && digits.containsOnly ("0123456789abcdefABCDEF");
 }
 
 //==============================================================================
@@ -565,7 +641,7 @@ PresetResult PresetStore::save (const juce::File& target)
         return failure (7, "Could not serialise preset state.");
 
     // The temporary file is removed on every path when this object goes away.
-    juce::TemporaryFile temporary (target);
+    juce::TemporaryFile temporary (target, temporaryFileFor (target));
 
     {
         juce::FileOutputStream out (temporary.getFile(), outputBufferBytes);
@@ -628,5 +704,16 @@ bool PresetStore::deleteUserPreset (const juce::String& name)
     if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")) || ! file.existsAsFile())
         return false;
 
-    return file.deleteFile();
+    // The list follows links, so a preset may be listed through a link in
+    // "User" that leads elsewhere, and paths compare as text. Only a regular
+    // file that really lies in "User", with every link resolved, is deleted;
+    // the resolved path is what goes, so no link is followed again.
+    const auto userFolder = PlatformPaths::resolvedPath (rootFolder.getChildFile ("User"));
+    const auto real = PlatformPaths::resolvedPath (file);
+
+    if (userFolder == juce::File() || real == juce::File() || ! real.isAChildOf (userFolder)
+        || ! PlatformPaths::isRegularFile (file))
+        return false;
+
+    return real.deleteFile();
 }

@@ -22,9 +22,10 @@ struct PresetResult
 /** Cleans a preset name typed by the user so that it is usable as a file name
     on every platform: drops a ".tav" ending, turns control characters and
     \ / : * ? " < > | into spaces, collapses white space, removes trailing dots
-    and spaces, cuts it to 64 characters and refuses device names (CON, PRN,
-    AUX, NUL, COM1-9, LPT1-9). Returns the empty text for an unusable name.
-    Any thread. */
+    and spaces, cuts it to 64 characters, and further by whole characters to
+    237 bytes of UTF-8 (so that its file and that file's temporary file have
+    names of at most 255 bytes), and refuses device names (CON, PRN, AUX, NUL,
+    COM1-9, LPT1-9). Returns the empty text for an unusable name. Any thread. */
 juce::String sanitisePresetName (const juce::String& typedName);
 
 /** One processor's preset folder: "Factory" (installed from the module) and
@@ -92,9 +93,27 @@ public:
         preset name) and savedFile. Both are cleared first. Message thread. */
     PresetResult saveUserPreset (const juce::String& typedName, juce::String& savedName, juce::File& savedFile);
 
+    /** The temporary file that a save to the target writes and then moves
+        over it: a hidden file beside the target, "." + the target's file
+        name + "." + eight hex digits + ".tmp", none of which exists yet. It
+        never ends in ".tav", so a save cut off half-way leaves nothing that
+        is listed as a preset, and no name a user saves is taken for one.
+        Any thread. */
+    static juce::File temporaryFileFor (const juce::File& target);
+
+    /** Whether the file is named as temporaryFileFor names one. Any thread. */
+    static bool isTemporaryFile (const juce::File& file);
+
+    /** Whether the file is what a save or a factory update cut off half-way
+        leaves behind in this store: a temporary file as temporaryFileFor
+        names it, or one as earlier versions named theirs in "Factory"
+        (where no user saves). No name a user can save is one of these. The
+        window leaves them out of its list. Any thread. */
+    bool isLeftBehindBySave (const juce::File& file) const;
+
     /** Deletes the user preset with this name ("User/..."); false for factory
-        presets, folders, missing files and anything outside "User". Message
-        thread. */
+        presets, folders, missing files, links, and anything outside "User"
+        once every link on the path is resolved. Message thread. */
     bool deleteUserPreset (const juce::String& name);
 
     /** Every PARAM tree at or under the tree, depth first, in document order. Any thread. */

@@ -15,6 +15,59 @@ bool isHexDigit (char c) noexcept
     return isDecimalDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+/** Whether the bytes are UTF-8 in its shortest form, and so spell out
+    exactly the characters that the framework reads from them. Its decoder
+    takes an overlong sequence for the character it encodes ("\xc0\xa6" is
+    "&", "\xc0\xbc" is "<"), and the checks below, which look at the bytes,
+    would not see those characters; the framework's own validity check lets
+    such sequences through. Refused: a byte that begins no character (a
+    continuation byte, 0xc0, 0xc1, 0xf5 and above), a sequence cut short or
+    longer than it needs to be, and code points beyond U+10FFFF. Surrogate
+    code points are let through: they decode to no ASCII character, and a
+    string of the plug-in's own could hold one. */
+bool isShortestFormUtf8 (const char* bytes, size_t length) noexcept
+{
+    for (size_t i = 0; i < length;)
+    {
+        const auto lead = (juce::uint8) bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const int extra = lead >= 0xc2 && lead <= 0xdf   ? 1
+                          : lead >= 0xe0 && lead <= 0xef ? 2
+                          : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                         : 0;
+
+        if (extra == 0 || length - i <= (size_t) extra)
+            return false;
+
+        auto codePoint = (juce::uint32) (lead & (0x3f >> extra));
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = (juce::uint8) bytes[i + (size_t) k];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        constexpr juce::uint32 smallest[] { 0, 0x80, 0x800, 0x10000 };
+
+        if (codePoint < smallest[extra] || codePoint > 0x10ffff)
+            return false;
+
+        i += (size_t) extra + 1;
+    }
+
+    return true;
+}
+
 bool isNameCharacter (char c) noexcept
 {
     return isDecimalDigit (c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
@@ -80,11 +133,13 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
 bool isSafeXmlText (const juce::String& text)
 {
     // The framework's text handling reads past the end of a string that is
-    // not valid UTF-8, so this comes first and works on the bytes alone.
+    // not valid UTF-8, so this comes first and works on the bytes alone. In
+    // shortest-form UTF-8 every character below 0x80 is the one byte of
+    // that value and no other, so the checks of bytes that follow see what
+    // the parser reads (up to the first zero, where the parser stops).
     const auto* bytes = text.toRawUTF8();
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) juce::jmin (std::strlen (bytes), (size_t) std::numeric_limits<int>::max()))
-        || ! referencesAreComplete (bytes))
+    if (! isShortestFormUtf8 (bytes, std::strlen (bytes)) || ! referencesAreComplete (bytes))
         return false;
 
     if (text.containsIgnoreCase ("<!DOCTYPE"))

@@ -10,8 +10,10 @@
     entities declared in a document type declaration without any limit,
     loops for ever on a processing instruction followed by text inside an
     element, and reads past the end of its text when that text is not valid
-    UTF-8 or ends inside a character reference. A damaged or hostile document could so
-    exhaust the stack or the memory of the host or read beyond its buffer.
+    UTF-8 or ends inside a character reference. Its UTF-8 decoder reads an
+    overlong sequence as the character it encodes ("\xc0\xa6" as "&"), which
+    a look at the bytes alone would miss. A damaged or hostile document could
+    so exhaust the stack or the memory of the host or read beyond its buffer.
     These readers refuse such text before the parser sees it; the plug-in's
     own documents are never affected. Stateless; any thread. */
 
@@ -21,11 +23,11 @@
 inline constexpr int maxStoredXmlElements = 256;
 
 /** Whether the text may be handed to the framework's XML parser: it is
-    valid UTF-8, every "&" begins a complete reference ending in ";", it holds
-    no document type declaration and no processing instruction but a leading
-    XML declaration, and at most maxStoredXmlElements element
-    openings (every "<" not followed by "/" counts, so the count can only be
-    too high, never too low). */
+    valid UTF-8 in its shortest form (no overlong sequence), every "&" begins
+    a complete reference ending in ";", it holds no document type declaration
+    and no processing instruction but a leading XML declaration, and at most
+    maxStoredXmlElements element openings (every "<" not followed by "/"
+    counts, so the count can only be too high, never too low). */
 bool isSafeXmlText (const juce::String& text);
 
 /** The framework's juce::parseXML, after isSafeXmlText; null when refused,

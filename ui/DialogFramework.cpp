@@ -167,6 +167,50 @@ void ModalTransitionHost::timerCallback()
     }
 }
 
+namespace
+{
+juce::TextEditor* findTextField (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isShowing() || ! child->isEnabled())
+            continue;
+
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            return field;
+
+        if (auto* inside = findTextField (*child))
+            return inside;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+void ModalTransitionHost::restoreKeyboardFocus()
+{
+    if (hasKeyboardFocus (true) && ! hasKeyboardFocus (false))
+        return;
+
+    // A text field selects all of its text when it gains the focus; the
+    // dialog's user goes on typing where the caret was.
+    if (auto* field = findTextField (*this))
+    {
+        const auto selection = field->getHighlightedRegion();
+        const auto caret = field->getCaretPosition();
+        field->grabKeyboardFocus();
+
+        if (selection.isEmpty())
+            field->setCaretPosition (caret);
+        else
+            field->setHighlightedRegion (selection);
+
+        return;
+    }
+
+    grabKeyboardFocus();
+}
+
 void raiseKeepingFocus (juce::Component& host)
 {
     const auto focusInside = host.hasKeyboardFocus (true) && ! host.hasKeyboardFocus (false);

@@ -112,6 +112,12 @@ public:
     /** True from the first startClosing on. */
     bool isClosing() const noexcept { return closing; }
 
+    /** Gives the keyboard focus back to the dialog: to its text field, which
+        keeps its caret and selection, or to the host when it has none. For a
+        window whose focus the window system or the hosting window took while
+        this dialog was open. */
+    void restoreKeyboardFocus();
+
 private:
     juce::Component::SafePointer<juce::Component> content;
     std::function<void()> completion;

@@ -58,6 +58,23 @@ juce::Font makeFontFromTypeface (const juce::Typeface::Ptr& typeface, float heig
     this framework draws the face on Windows at one font height. */
 float windowsMetricsHeightRatio (const void* fontFileData, size_t size);
 
+/** Where a line of text in a font has its baseline and how tall it is, in
+    pixels: the ascent above the baseline, the descent below it, their sum. */
+struct LineMetrics
+{
+    float ascent = 0.0f, descent = 0.0f, height = 0.0f;
+};
+
+/** The line metrics of the font's face as its glyphs are drawn: what layouts
+    space lines and size text boxes by, so that every platform lays text out
+    alike. Elsewhere these are the font's own getAscent(), getDescent() and
+    getHeight(). On Windows this framework gives an embedded face's font the
+    height of the file's Windows ascent and descent, and makeFontFromTypeface
+    asks for it that much taller (see windowsMetricsHeightRatio); there the
+    height is the font's over that ratio and the ascent is the face's ascender
+    share of it, as elsewhere. Any thread. */
+LineMetrics getLineMetrics (const juce::Font& font);
+
 /** How many typefaces this process has made from the embedded files (4 once
     they exist): for tests of the once-only creation. */
 int getEmbeddedTypefaceCreationCount() noexcept;

@@ -161,6 +161,20 @@ void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::returnPressed(
     });
 }
 
+juce::Rectangle<int>
+    InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::getCaretRectangleForCharIndex (int index) const
+{
+    const auto frameworkCaret = juce::TextEditor::getCaretRectangleForCharIndex (index);
+    const auto font = getFont();
+    const auto metrics = TavUI::getLineMetrics (font);
+
+    if (metrics.height == font.getHeight())
+        return frameworkCaret;
+
+    const auto top = frameworkCaret.getY() + (int) std::round (font.getAscent() - metrics.ascent);
+    return frameworkCaret.withY (top).withHeight ((int) std::round (metrics.height));
+}
+
 InteractiveSlider::InlineEditLabel::InlineEditLabel (juce::Colour textColour, const juce::Font& editorFont)
     : colour (textColour), font (editorFont)
 {
@@ -497,7 +511,10 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
     addAndMakeVisible (*label);
     inlineEditor = owned.release(); // owned as a child until it closes
 
-    const auto h = (int) roundHalfEven (font.getHeight());
+    // Sized by the face's own height, which on Windows is less than the
+    // font's (see TavUI::getLineMetrics).
+    const auto metrics = TavUI::getLineMetrics (font);
+    const auto h = (int) roundHalfEven (metrics.height);
     label->setBounds (0, juce::jmax (0, (getHeight() - h - 2) / 2), getWidth(), juce::jmax (0, h + 2));
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     label->setColour (juce::Label::textColourId, colour);
@@ -518,7 +535,11 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
         editor->grabKeyboardFocus();
         editor->setBorder ({ 0, 0, 0, 0 });
         editor->setJustification (juce::Justification::centred);
-        const auto topIndent = juce::jmax (0, (int) std::round (((float) label->getHeight() - font.getHeight()) * 0.5f));
+        // The editor puts the baseline at the font's ascent below the indent;
+        // it must lie where the face's own ascent puts it.
+        const auto baselineShift = metrics.ascent - font.getAscent();
+        const auto centring = ((float) label->getHeight() - metrics.height) * 0.5f;
+        const auto topIndent = juce::jmax (0, (int) std::round (centring + baselineShift));
         editor->setIndents (0, topIndent);
         editor->onConfirm = [self, safeLabel]
         {

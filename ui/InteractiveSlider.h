@@ -77,6 +77,11 @@ public:
                 what juce::TextEditor does when onConfirm is empty. */
             void returnPressed() override;
 
+            /** The framework's caret, as tall as the face's own line in the
+                editor's font and on the same baseline (it differs from the
+                font's height on Windows; see TavUI::getLineMetrics). */
+            juce::Rectangle<int> getCaretRectangleForCharIndex (int index) const override;
+
             /** Run after Return; empty at creation. */
             std::function<void()> onConfirm;
 

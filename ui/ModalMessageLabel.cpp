@@ -1,5 +1,7 @@
 #include "ModalMessageLabel.h"
 
+#include "Fonts.h"
+
 #include <cmath>
 
 namespace tavrin::ui
@@ -114,6 +116,26 @@ juce::TextLayout ModalMessageLabel::makeLayout (float width) const
 
     juce::TextLayout result;
     result.createLayout (attributed, width, maxLayoutHeight);
+
+    // The framework spaces the lines by the font's own height; where the
+    // face's differs (Windows, see TavUI::getLineMetrics) each line keeps its
+    // place in the sequence and takes the face's height and baseline.
+    const auto metrics = TavUI::getLineMetrics (labelFont);
+    const auto fontHeight = labelFont.getHeight();
+
+    if (metrics.height != fontHeight && fontHeight > 0.0f)
+    {
+        for (auto& line : result)
+        {
+            const auto index = std::round ((line.lineOrigin.y - line.ascent) / fontHeight);
+            line.ascent = metrics.ascent;
+            line.descent = metrics.descent;
+            line.lineOrigin.y = index * metrics.height + metrics.ascent;
+        }
+
+        result.recalculateSize();
+    }
+
     return result;
 }
 

@@ -156,6 +156,14 @@ struct ProcessorState
     std::array<std::array<float, ParamIDs::numTracked>, 2> baselines {};
 };
 
+/** The bytes of a string literal as they are, zeros included, without the
+    terminating zero. */
+template <std::size_t size>
+juce::MemoryBlock literalBytes (const char (&text)[size])
+{
+    return { text, size - 1 };
+}
+
 /** Reports a broken invariant the way the sanitizers report theirs. */
 [[noreturn]] inline void fail (const char* what)
 {

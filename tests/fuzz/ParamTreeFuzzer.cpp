@@ -29,6 +29,12 @@ std::vector<juce::MemoryBlock> seeds()
               "<PARAM id=\"bypassOn\" value=\"1\"/></morlithParams></STATE></morlithPreset>"),
         text ("<morlithParams><PARAM id=\"kem\" value=\" +2.5E1 \"/><PARAM id=\"kem\" value=\"25\"/>"
               "<PARAM id=\"mainDriveFrequency\" value=\"-.5\"/></morlithParams>"),
+        // An overlong "&" ("\xc0\xa6", "\xe0\x80\xa6") before a character
+        // reference or an element, which the parser once read past a buffer
+        // on or took for a PARAM.
+        fuzz::literalBytes ("<_>\xc0\xa6<T>&#x0;"),
+        fuzz::literalBytes ("<M>\xc0\xa6<.>&#XA;"),
+        fuzz::literalBytes ("<morlithParams>\xe0\x80\xa6<PARAM id=\"kem\" value=\"1\"/>;</morlithParams>"),
     };
 }
 

@@ -128,6 +128,8 @@ std::vector<juce::MemoryBlock> seeds()
                                "<morlithParams><PARAM id=\"bypassOn\" value=\"1\"/></morlithParams></STATE></morlithPreset>"));
     result.push_back (bytesOf ("<morlithParams><PARAM id=\"mainDriveQ\" value=\" -.5E+1 \"/><PARAM id=\"kem\" value=\"&#x31;2\"/>"
                                "<PARAM id=\"clipMode\" value=\"1.5\"/></morlithParams>"));
+    // An overlong "&" ("\xc0\xa6") before a character reference.
+    result.push_back (fuzz::literalBytes ("<morlithParams>\xc0\xa6<m>&#x0;"));
 
     // UTF-16 with its byte-order mark.
     juce::MemoryOutputStream wide;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace statetest;
@@ -57,6 +58,16 @@ std::vector<juce::MemoryBlock> seeds()
         juce::AudioProcessor::copyXmlToBinary (*xml, withoutUi);
         result.push_back (withoutUi);
     }
+
+    // An overlong "&" ("\xc0\xa6") before a character reference, on which
+    // the framework's parser once read past a buffer: as found, with a length
+    // beyond the data, and inside set A of the starting state.
+    result.push_back (fuzz::literalBytes ("VC2!\xb8\x0a\x00\x00<_>\xc0\xa6<T>&#x0;"));
+    result.push_back (fuzz::literalBytes ("VC2!\xb8\x0a> <M>\xc0\xa6<.>&#XA;"));
+    const auto& start = startingState();
+    std::string text (static_cast<const char*> (start.getData()) + 8, start.getSize() - 9);
+    text.insert (text.find ("<STATE_A>") + 9, "\xc0\xa6<T>&#x41;");
+    result.push_back (rawBlob (text));
 
     return result;
 }

@@ -102,19 +102,120 @@ TEST_F (EditorCommands, EachShortcutInBothCasesThroughThePeer)
     }
 }
 
+TEST_F (EditorCommands, KeysFlashTheirButtonsAsAClickDoes)
+{
+    guitest::DesktopWindow window (*editor, { 40, 40 }, true);
+    auto& overlay = editor->buttonFlashOverlay;
+
+    struct Flash
+    {
+        juce::Component* parent;
+        juce::Rectangle<int> bounds;
+        float peak;
+        int repeats;
+        bool running;
+
+        bool operator== (const Flash& o) const
+        {
+            return parent == o.parent && bounds == o.bounds && peak == o.peak && repeats == o.repeats
+                   && running == o.running;
+        }
+    };
+
+    const auto flashNow = [&overlay]
+    {
+        return Flash { overlay.getParentComponent(), overlay.getBounds(), overlay.targetAlpha, overlay.repeats,
+                       overlay.mode == EphemeralOverlay::modeFlash && overlay.isVisible() && overlay.isTimerRunning() };
+    };
+    // No flash is running, the mouse is over no button and the window has
+    // the keyboard focus (a button with it counts a parameter's change as
+    // its own click): a flash that follows comes from the key.
+    const auto noFlashAndMouseAway = [&]
+    {
+        window.mouseMove ({ 4.0f, 4.0f });
+        ASSERT_EQ (editor->getComponentAt (4, 4), editor.get());
+        editor->grabKeyboardFocus();
+        ASSERT_TRUE (editor->hasKeyboardFocus (false));
+        overlay.stopTimer();
+        overlay.setVisible (false);
+        overlay.setBounds ({});
+    };
+
+    // A click on BYP, then key B: the same flash over BYP.
+    noFlashAndMouseAway();
+    window.click (centreOf (editor->bypassButton));
+    const auto clicked = flashNow();
+    EXPECT_EQ (clicked.bounds, editor->bypassButton.getBounds());
+    EXPECT_TRUE (clicked.running);
+
+    noFlashAndMouseAway();
+    EXPECT_TRUE (window.key (letter ('b')));
+    EXPECT_TRUE (flashNow() == clicked);
+
+    // Every key with a button of its own flashes it; "P" stands for the
+    // preset name, which a click does not flash either.
+    struct Case
+    {
+        juce::KeyPress key;
+        juce::Component* button; // null: no flash
+        int repeats;
+    };
+    ASSERT_TRUE (processor->isStateA.load());
+    const Case cases[] = {
+        { letter ('B'), &editor->bypassButton, 1 },
+        { letter ('a'), &editor->slotBButton, 1 }, // to B
+        { letter ('A'), &editor->slotAButton, 1 }, // back to A
+        { letter ('i'), &editor->optionsButton, 1 },
+        { letter ('I'), &editor->optionsButton, 1 },
+        { letter ('m'), &editor->clipModeButton, 1 },
+        { letter ('c'), &editor->slotBButton, 2 }, // copies A onto B
+        { shifted (juce::KeyPress::rightKey), &editor->nextPresetButton, 1 },
+        { shifted (juce::KeyPress::leftKey), &editor->prevPresetButton, 1 },
+        { letter ('p'), nullptr, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.getTextDescription());
+        guitest::runMessageLoopUntil ([this] { return editor->presetMenuCallout.getComponent() == nullptr; }, 2000);
+        noFlashAndMouseAway();
+        EXPECT_TRUE (window.key (c.key));
+        const auto flash = flashNow();
+
+        if (c.button == nullptr)
+        {
+            EXPECT_FALSE (flash.running);
+            continue;
+        }
+
+        EXPECT_TRUE (flash.running);
+        EXPECT_EQ (flash.parent, c.button->getParentComponent());
+        EXPECT_EQ (flash.bounds, c.button->getBounds());
+        EXPECT_FLOAT_EQ (flash.peak, 0.4f);
+        EXPECT_EQ (flash.repeats, c.repeats);
+    }
+
+    editor->closePresetMenu();
+}
+
 TEST_F (EditorCommands, CopyKeyCopiesTheActiveSetOntoTheOther)
 {
     guitest::DesktopWindow window (*editor, { 40, 40 }, true);
     setReal (*processor, ParamIDs::bassDrive, 77.0f);
 
     EXPECT_TRUE (window.key (letter ('c')));
-    EXPECT_TRUE (window.key (letter ('a')));
-    EXPECT_FALSE (processor->isStateA.load());
-    EXPECT_NEAR (parameter (*processor, ParamIDs::bassDrive).convertFrom0to1 (value (ParamIDs::bassDrive)), 77.0f, 0.01f);
 
     // The copy flashes the set it went to, twice.
     EXPECT_EQ (editor->buttonFlashOverlay.getBounds(), editor->slotBButton.getBounds());
     EXPECT_EQ (editor->buttonFlashOverlay.repeats, 2);
+
+    EXPECT_TRUE (window.key (letter ('a')));
+    EXPECT_FALSE (processor->isStateA.load());
+    EXPECT_NEAR (parameter (*processor, ParamIDs::bassDrive).convertFrom0to1 (value (ParamIDs::bassDrive)), 77.0f, 0.01f);
+
+    // The switch to B flashes B once, as a click on it would.
+    EXPECT_EQ (editor->buttonFlashOverlay.getBounds(), editor->slotBButton.getBounds());
+    EXPECT_EQ (editor->buttonFlashOverlay.repeats, 1);
 }
 
 TEST_F (EditorCommands, ShiftArrowsStepAndBareArrowsAreNotTaken)
@@ -224,6 +325,35 @@ TEST_F (EditorCommands, LettersTypedIntoAKnobsInlineEditorStayText)
     ASSERT_NE (field, nullptr);
     EXPECT_TRUE (field->getText().endsWith ("bam")) << field->getText();
     EXPECT_TRUE (observe (*editor, *processor) == before);
+}
+
+TEST_F (EditorCommands, TheWindowSystemsLateFocusInLeavesAnOpenDialogItsKeys)
+{
+    // The window system may deliver the window's first focus-in long after
+    // the window took the focus, with the first key; the framework then hands
+    // the focus to the top of the window. An open dialog keeps its keys.
+    guitest::DesktopWindow window (*editor, { 40, 40 }, true);
+
+    editor->showPresetNameDialog ("Save Preset", "Enter a name", "", [] (int, juce::String) {});
+    ASSERT_TRUE (guitest::runMessageLoopUntil ([] { return MorlithAudioProcessorEditor::isTextEntryFocused(); }));
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (field, nullptr);
+
+    window.key (letter ('a'));
+    window.key (letter ('b'));
+    window.peer().handleFocusGain();
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), field);
+    EXPECT_TRUE (window.key (letter ('c')));
+    EXPECT_EQ (field->getText(), "abc") << "the caret stays where it was, nothing is selected";
+
+    // A card without a text field: Return still answers it after the late
+    // focus-in.
+    int answered = -1;
+    editor->showConfirmDialog ("Delete Preset", "Sure?", "DELETE", "CANCEL", [&answered] (int result) { answered = result; });
+    window.peer().handleFocusGain();
+    EXPECT_GT (editor->modalHostCount, 1);
+    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (answered, 1);
 }
 
 TEST (EditorFocus, AKeyRightAfterTheWindowOpensWorks)

@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "state/FactoryPresets.h"
 #include "state/PresetStore.h"
 
 #include <unistd.h>
@@ -96,10 +97,43 @@ TEST_F (EditorPresetList, EndingsAndOddNames)
     EXPECT_EQ (names.size(), 6);
 }
 
-TEST_F (EditorPresetList, TheStoresTemporaryFilesAreNotListed)
+TEST_F (EditorPresetList, OnlyTheStoresOwnTemporaryFilesAreLeftOut)
 {
-    EXPECT_EQ (scan (root, { "User/Warm.tav", "User/Warm_temp1a2b3c4d.tav", "User/Warm_temp7.tav", "User/My_template.tav" }),
-               juce::StringArray ({ "User/My_template", "User/Warm" }));
+    PresetStore store (processor->parameters, root);
+
+    // Names a user can save, some of them like the framework's own
+    // temporary files, and what a save or a factory update cut off half-way
+    // leaves beside them, now and in earlier versions (which used the
+    // framework's names).
+    const juce::StringArray saved { "User/Warm.tav",       "User/Warm_temp1a2b3c4d.tav", "User/Warm_temp7.tav",
+                                    "User/Lead_temp1.tav", "User/My_template.tav",       "User/~Pad.tav" };
+    const juce::String halfWritten[] { "User/Warm.tav", "User/~Pad.tav", "Factory/Default.tav",
+                                       shippedPresetMarkerName };
+    const juce::StringArray leftByEarlierVersions { "Factory/.Default_temp1a2b3c4d.tav",
+                                                    "Factory/Kick Drum Huge_tempB7.tav" };
+
+    for (const auto& name : saved)
+        touch (name);
+
+    for (const auto& name : leftByEarlierVersions)
+        touch (name);
+
+    for (const auto& target : halfWritten)
+    {
+        const auto temporary = PresetStore::temporaryFileFor (juce::File (root.getFullPathName() + "/" + target));
+        ASSERT_TRUE (temporary.replaceWithText ("<x/>"));
+    }
+
+    juce::StringArray userNames;
+    const auto names = namesListedBy (store);
+
+    for (const auto& name : names)
+        if (name.startsWith ("User/"))
+            userNames.add (name);
+
+    EXPECT_EQ (userNames, juce::StringArray ({ "User/~Pad", "User/Lead_temp1", "User/My_template", "User/Warm",
+                                               "User/Warm_temp1a2b3c4d", "User/Warm_temp7" }));
+    EXPECT_EQ (names.size(), userNames.size() + (int) shippedPresetList().size()) << names.joinIntoString (", ");
 }
 
 TEST_F (EditorPresetList, EmptyMissingAFileAndOneItem)

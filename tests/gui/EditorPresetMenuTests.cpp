@@ -360,6 +360,66 @@ TEST_F (EditorPresetMenu, AClickOnThePresetNameClosesItAndTheGuardHoldsFor220ms)
     EXPECT_NE (editor->presetMenuCallout.getComponent(), nullptr);
 }
 
+TEST_F (EditorPresetMenu, TheReopenGuardEndsOnTimeAcrossTheCountersWrap)
+{
+    useFolder ({ "Factory/Default.tav" });
+    guitest::DesktopWindow window (*editor, { 40, 40 }, true);
+
+    // The settable clock is set just before the 32-bit millisecond counter
+    // wraps to 0; the menu is closed there and opened again after a wait.
+    constexpr juce::uint32 wrap = 0xffffffffu;
+    struct Case
+    {
+        const char* what;
+        juce::uint32 closedAt;
+        juce::uint32 wait;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "guard reaching across the wrap, 1 ms early", wrap - 99, 219, false },
+        { "guard reaching across the wrap, on time", wrap - 99, 220, true },
+        { "guard that ended before the wrap", wrap - 499, 1000, true },
+        { "guard ending at the wrap", wrap - 219, 220, true },
+    };
+
+    // A closed callout goes away later; until then it takes the next click.
+    const auto noMenu = [this]
+    {
+        return editor->presetMenuCallout.getComponent() == nullptr
+               && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+    };
+    const auto menuGone = [&noMenu] { return guitest::runMessageLoopUntil (noMenu); };
+
+    for (const bool byKey : { true, false })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (byKey ? ", key P" : ", name button"));
+            tavrin::ui::ScopedManualClock clock (c.closedAt - 1000);
+            auto press = [&]
+            {
+                if (byKey)
+                    EXPECT_TRUE (window.key (juce::KeyPress ('P', 0, 'p')));
+                else
+                    window.click (centreOf (editor->presetNameButton));
+            };
+
+            press();
+            ASSERT_NE (editor->presetMenuCallout.getComponent(), nullptr);
+            clock.set (c.closedAt);
+            press();
+            ASSERT_TRUE (menuGone());
+
+            clock.advance (c.wait);
+            press();
+            EXPECT_EQ (editor->presetMenuCallout.getComponent() != nullptr, c.opens) << "at " << clock.now();
+
+            editor->closePresetMenu();
+            ASSERT_TRUE (menuGone());
+        }
+    }
+}
+
 TEST_F (EditorPresetMenu, OpeningItClosesTheStateMenu)
 {
     useFolder ({ "Factory/Default.tav" });

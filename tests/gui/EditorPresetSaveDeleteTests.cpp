@@ -187,6 +187,7 @@ TEST_F (EditorPresetSave, TypedNamesAreRefusedOrCleanedBeforeTheyReachTheDisk)
 
     const juce::String seventy = juce::String::repeatedString ("abcdefghij", 7);
     const juce::String keys = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9 Keys"));
+    const juce::String emoji = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9"));
 
     // saved: the short name the preset gets (empty: nothing is saved), else
     // the card that answers instead.
@@ -206,6 +207,9 @@ TEST_F (EditorPresetSave, TypedNamesAreRefusedOrCleanedBeforeTheyReachTheDisk)
         { "Name...", "Name", {}, {} },
         { seventy, seventy.substring (0, 64), {}, {} },
         { keys, keys, {}, {} },
+        { "~Pad", "~Pad", {}, {} },
+        { "Lead_temp1", "Lead_temp1", {}, {} },
+        { juce::String::repeatedString (emoji, 64), juce::String::repeatedString (emoji, 59), {}, {} },
     };
 
     for (const auto& c : cases)
@@ -248,13 +252,22 @@ TEST_F (EditorPresetSave, TypedNamesAreRefusedOrCleanedBeforeTheyReachTheDisk)
 TEST_F (EditorPresetSave, AnExistingNameIsOnlyReplacedAfterOverwrite)
 {
     // answer: 1 OVERWRITE, 0 CANCEL.
-    struct Case { const char* typed; int answer; };
-    const Case cases[] { { "Warm", 0 }, { "Warm", 1 }, { "warm", 1 }, { "WARM.tav", 1 } };
+    struct Case
+    {
+        const char* existing;
+        const char* typed;
+        int answer;
+    };
+    const Case cases[] {
+        { "Warm", "Warm", 0 },     { "Warm", "Warm", 1 }, { "Warm", "warm", 1 },
+        { "Warm", "WARM.tav", 1 }, { "~Pad", "~Pad", 0 }, { "~Pad", "~Pad", 1 },
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.typed) + (c.answer == 1 ? " OVERWRITE" : " CANCEL"));
-        write ("User/Warm.tav", presetText ({ { ParamIDs::inputGain, "-12" } }));
+        const auto existing = "User/" + juce::String (c.existing);
+        write (existing + ".tav", presetText ({ { ParamIDs::inputGain, "-12" } }));
         editor->rebuildPresetList();
         editor->loadPresetByName ("Factory/808 Transition");
         ASSERT_TRUE (turnKnobAndWaitForMarker());
@@ -275,7 +288,7 @@ TEST_F (EditorPresetSave, AnExistingNameIsOnlyReplacedAfterOverwrite)
 
         const auto shownCard = card();
         EXPECT_EQ (shownCard.title, "Overwrite Preset");
-        EXPECT_EQ (shownCard.message, "\"Warm\" already exists. Overwrite it?");
+        EXPECT_EQ (shownCard.message, "\"" + juce::String (c.existing) + "\" already exists. Overwrite it?");
         EXPECT_EQ (shownCard.confirm, "OVERWRITE");
         EXPECT_EQ (shownCard.cancel, "CANCEL");
         EXPECT_TRUE (shownCard.cancelVisible);
@@ -292,9 +305,9 @@ TEST_F (EditorPresetSave, AnExistingNameIsOnlyReplacedAfterOverwrite)
 
         if (c.answer == 1)
         {
-            EXPECT_EQ (change.rewritten, juce::StringArray ("User/Warm.tav"));
-            EXPECT_NEAR (storedValue (file ("User/Warm.tav"), ParamIDs::inputGain), gain, 0.01);
-            expectLoadedWithoutMarker ("User/Warm", "Warm");
+            EXPECT_EQ (change.rewritten, juce::StringArray (existing + ".tav"));
+            EXPECT_NEAR (storedValue (file (existing + ".tav"), ParamIDs::inputGain), gain, 0.01);
+            expectLoadedWithoutMarker (existing, c.existing);
         }
         else
         {
@@ -592,4 +605,42 @@ TEST_F (EditorPresetDelete, WhatCannotBeDeletedIsSaidAndNothingChanges)
         EXPECT_TRUE (compare (files, listing()).none());
         EXPECT_TRUE (capture() == before);
     }
+}
+
+TEST_F (EditorPresetDelete, APresetListedThroughALinkOutOfTheUserFolderIsNotDeleted)
+{
+    // Real links in "User": to a folder outside the preset folder, and to a
+    // file there. The list follows them; the delete refuses.
+    const auto outside = createUniqueTemporaryFolder ("morlith-flow-outside");
+    const auto victim = outside.getChildFile ("Victim.tav");
+    ASSERT_TRUE (victim.replaceWithText (presetText ({ { ParamIDs::inputGain, "-12" } })));
+    ASSERT_TRUE (outside.createSymbolicLink (file ("User/Linked"), false));
+    ASSERT_TRUE (victim.createSymbolicLink (file ("User/Alias.tav"), false));
+    editor->rebuildPresetList();
+
+    for (const char* name : { "User/Linked/Victim", "User/Alias" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (listedNames().contains (name));
+        editor->loadPresetByName (name);
+        ASSERT_EQ (activeSlot().name, name);
+        const auto before = capture();
+        const auto files = listing();
+
+        editor->promptDeletePreset();
+        finishFades();
+        auto* question = top<TavDialog::ConfirmContent>();
+        ASSERT_NE (question, nullptr);
+        click (question->confirmButton);
+
+        expectInformationCard (deleteTitle, couldNotDelete);
+        acknowledge();
+        EXPECT_EQ (editor->modalHostCount, 0);
+        EXPECT_TRUE (compare (files, listing()).none());
+        EXPECT_TRUE (capture() == before);
+        EXPECT_TRUE (victim.existsAsFile());
+        EXPECT_TRUE (file ("User/Alias.tav").isSymbolicLink());
+    }
+
+    outside.deleteRecursively();
 }

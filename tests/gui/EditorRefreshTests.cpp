@@ -8,6 +8,7 @@
 #include "ui/UiClock.h"
 
 #include <thread>
+#include <vector>
 
 using namespace editortest;
 
@@ -224,6 +225,57 @@ TEST (EditorRefresh, EchoDeadlines)
     EXPECT_TRUE (editor->isSuppressingEchoes());
     clock.set (5100);
     EXPECT_FALSE (editor->isSuppressingEchoes());
+}
+
+TEST (EditorRefresh, EchoWindowsAcrossTheCountersWrap)
+{
+    // The settable clock starts just before the 32-bit millisecond counter
+    // wraps to 0 (about 49.7 days after the system starts).
+    constexpr juce::uint32 wrap = 0xffffffffu; // the counter's last value before 0
+
+    // request: the window asked for first (none when 0); then how far the clock moves.
+    struct Step
+    {
+        int request;
+        juce::uint32 advance;
+        bool suppressing;
+    };
+    struct Scenario
+    {
+        const char* what;
+        juce::uint32 start;
+        std::vector<Step> steps;
+    };
+    const Scenario scenarios[] = {
+        { "a window that ends before the wrap",
+          wrap - 299,
+          { { 80, 0, true }, { 0, 300, false }, { 60, 0, true }, { 0, 59, true }, { 0, 1, false } } },
+        { "a window across the wrap",
+          wrap - 29,
+          { { 80, 0, true }, { 0, 29, true }, { 0, 1, true }, { 0, 49, true }, { 0, 1, false } } },
+    };
+
+    for (const auto& scenario : scenarios)
+    {
+        tavrin::ui::ScopedManualClock clock (scenario.start);
+        auto processor = makeProcessor();
+        auto editor = makeEditor (*processor);
+
+        for (const auto& s : scenario.steps)
+        {
+            if (s.request > 0)
+                editor->suppressParameterEchoes (s.request);
+            clock.advance (s.advance);
+            EXPECT_EQ (editor->isSuppressingEchoes(), s.suppressing) << scenario.what << ", at " << clock.now();
+        }
+
+        // Past the window the marker follows the set's changed flag again.
+        ASSERT_EQ (editor->presetNameButton.getButtonText(), " Default ");
+        processor->slotDirty[0].store (true);
+        setReal (*processor, ParamIDs::kem, 70.0f);
+        tick (*editor);
+        EXPECT_EQ (editor->presetNameButton.getButtonText(), " Default * ") << scenario.what;
+    }
 }
 
 TEST (EditorRefresh, BypassFlipsAndTheDim)

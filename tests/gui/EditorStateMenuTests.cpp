@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/StateClipboard.h"
+#include "support/StateTestHelpers.h"
 #include "ui/StateMenu.h"
 
 #include <thread>
@@ -138,6 +139,52 @@ TEST (EditorStateMenu, InAFreshProcessPasteIsDisabledAndDoesNothing)
     const auto before = w.processor->getSlotPresetPath (1);
     w.clickRow (menu->pasteButton);
     EXPECT_EQ (w.processor->getSlotPresetPath (1), before);
+}
+
+TEST (EditorStateMenu, ADamagedCopiedBlockIsNeitherOfferedNorPasted)
+{
+    Window w;
+    auto& clipboard = StateClipboard::get();
+    juce::MemoryBlock copied;
+    juce::String copiedName;
+
+    {
+        const juce::ScopedLock lock (clipboard.lock);
+        copied = juce::MemoryBlock (clipboard.block);
+        copiedName = clipboard.presetName;
+    }
+
+    // An overlong ampersand ("\xc0\xa6" to the framework is "&") before a
+    // character reference: the parser would read past a buffer on the first
+    // and find a PARAM in the name of a reference in the second.
+    const juce::MemoryBlock damaged[] {
+        statetest::rawBlob (std::string ("<morlithParams>\xc0\xa6<PARAM>&#x0;")),
+        statetest::rawBlob (
+            std::string ("<morlithParams>\xe0\x80\xa6<PARAM id=\"kem\" value=\"1\"/>;</morlithParams>")),
+    };
+
+    const auto setClipboard = [&clipboard] (const juce::MemoryBlock& block, const juce::String& name)
+    {
+        const juce::ScopedLock lock (clipboard.lock);
+        clipboard.block = juce::MemoryBlock (block);
+        clipboard.presetName = name;
+    };
+
+    const auto blockOfB = juce::MemoryBlock (w.processor->slotBlocks[1]);
+    const auto nameOfB = w.processor->getSlotPresetPath (1);
+
+    for (const auto& block : damaged)
+    {
+        setClipboard (block, "User/Pasted");
+        EXPECT_FALSE (w.editor->pasteSetFromClipboard (1));
+        EXPECT_TRUE (statetest::sameBytes (w.processor->slotBlocks[1], blockOfB));
+        EXPECT_EQ (w.processor->getSlotPresetPath (1), nameOfB);
+    }
+
+    auto* menu = w.rightClickSet (1);
+    EXPECT_TRUE (menu != nullptr && ! menu->pasteButton.isEnabled());
+
+    setClipboard (copied, copiedName);
 }
 
 TEST (EditorStateMenu, CopyInOneWindowPasteIntoSetBOfAnother)

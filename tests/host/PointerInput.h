@@ -4,10 +4,11 @@
 
 namespace morlith::vst3host
 {
-/** The pointer of the X server, moved and pressed through its XTest
-    extension as a user's mouse would, so that the events reach whichever
-    window is under it. Every call returns once the server has the request.
-    Message thread. */
+/** The pointer and keyboard of the system, moved, pressed and typed on as a
+    user's mouse and keys would, so that the events reach whichever window is
+    under the pointer or has the keyboard focus: through the X server's XTest
+    extension on Linux, through SendInput on Windows (and under Wine). Every
+    call returns once the system has the input. Message thread. */
 class PointerInput
 {
 public:
@@ -25,8 +26,19 @@ public:
     void press (unsigned int buttonNumber = 1);
     void release (unsigned int buttonNumber = 1);
 
+    /** Presses and releases the key of each digit of the text in turn (other
+        characters are skipped). */
+    void typeDigits (const juce::String& digits)
+    {
+        for (const auto c : digits)
+            if (juce::CharacterFunctions::isDigit (c))
+                digitKey ((int) (c - '0'));
+    }
+
 private:
     void button (unsigned int buttonNumber, bool down);
+    /** Presses and releases the key of a digit, 0 to 9. */
+    void digitKey (int digit);
 
     void* display = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace morlith::vst3host
 {
@@ -63,6 +64,17 @@ void PointerInput::button (unsigned int buttonNumber, bool down)
         return;
 
     XTestFakeButtonEvent (asDisplay (display), buttonNumber, down ? True : False, CurrentTime);
+    XSync (asDisplay (display), False);
+}
+
+void PointerInput::digitKey (int digit)
+{
+    if (display == nullptr)
+        return;
+
+    const auto key = XKeysymToKeycode (asDisplay (display), (KeySym) (XK_0 + digit));
+    XTestFakeKeyEvent (asDisplay (display), key, True, CurrentTime);
+    XTestFakeKeyEvent (asDisplay (display), key, False, CurrentTime);
     XSync (asDisplay (display), False);
 }
 } // namespace morlith::vst3host

@@ -4,6 +4,15 @@
 
 namespace morlith::vst3host
 {
+namespace
+{
+BOOL CALLBACK redrawNow (HWND window, LPARAM)
+{
+    RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return TRUE;
+}
+} // namespace
+
 bool canGrabScreen()
 {
     return true;
@@ -16,6 +25,12 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
 
     const auto width = area.getWidth();
     const auto height = area.getHeight();
+
+    // The framework paints what changed on the display's vertical blank, which
+    // a display without a graphics adapter (Wine on a virtual X server) never
+    // signals; this thread's windows are painted now instead, so that the
+    // screen shows their current state.
+    EnumThreadWindows (GetCurrentThreadId(), redrawNow, 0);
 
     HDC screen = GetDC (nullptr);
     HDC memory = CreateCompatibleDC (screen);

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -123,15 +124,40 @@ struct OpenPlugin
     {
         const auto picture = face();
 
-        for (int y = 50; y < 200 && y < picture.getHeight(); ++y)
+        for (int y = menuScanTop; y < menuScanBottom && y < picture.getHeight(); ++y)
+            if (isCardGrey (picture.getPixelAt (x, y)))
+                return y;
+
+        return -1;
+    }
+
+    /** The top edge of the state menu's card in column x once the card is
+        fully drawn, or -1 while there is none or it is still fading in.
+        `before` is the face from before the menu opened. The card's top edge
+        lies over the dark top bar, so the first pixel of the column that the
+        menu changed shows the card's own grey only at (nearly) full opacity;
+        further down, a half-faded card over the lighter face can match that
+        grey and give a top edge that is rows too low. */
+    int openStateMenuTop (int x, const juce::Image& before) const
+    {
+        const auto picture = face();
+
+        for (int y = menuScanTop; y < menuScanBottom && y < picture.getHeight() && y < before.getHeight(); ++y)
         {
             const auto c = picture.getPixelAt (x, y);
 
-            if (std::abs (c.getRed() - 56) <= 2 && std::abs (c.getGreen() - 56) <= 2 && std::abs (c.getBlue() - 56) <= 2)
-                return y;
+            if (c != before.getPixelAt (x, y))
+                return isCardGrey (c) ? y : -1;
         }
 
         return -1;
+    }
+
+    static constexpr int menuScanTop = 50, menuScanBottom = 200;
+
+    static bool isCardGrey (juce::Colour c)
+    {
+        return std::abs (c.getRed() - 56) <= 2 && std::abs (c.getGreen() - 56) <= 2 && std::abs (c.getBlue() - 56) <= 2;
     }
 };
 
@@ -209,27 +235,57 @@ protected:
 
     /** Right-clicks the set button at x, waits for its state menu and clicks
         the row; then waits until the menu has gone. */
-    void pickFromStateMenu (OpenPlugin& target, int buttonX, int row, const juce::String& captureName)
+    /** Right-clicks the set button at x and waits until its state menu is
+        fully drawn; returns the menu's top edge, or -1 when none opened. */
+    int openStateMenu (OpenPlugin& target, int buttonX)
     {
+        const auto before = target.face();
         clickAt (pointer, target.screenPoint (buttonX, barY), 3);
 
         // The card fades in over what lies beneath it: it has opened once its
-        // column shows the same in two captures in a row.
-        juce::Image previous;
-        ASSERT_TRUE (runMessagesUntil ([&]
+        // top edge shows the card's own grey over the top bar, the same in two
+        // captures in a row. The rows are aimed from that edge.
+        int top = -1;
+        const auto opened = runMessagesUntil ([&]
         {
-            const auto now = target.face().getClippedImage ({ buttonX, 50, 1, 150 }).createCopy();
-            const auto same = samePixels (now, previous);
-            previous = now;
-            return same && target.stateMenuTop (buttonX) >= 0;
-        }, 10000)) << "a right-click opened no state menu";
+            const auto now = target.openStateMenuTop (buttonX, before);
+            const auto settled = now >= 0 && now == top;
+            top = now;
+            return settled;
+        }, 10000);
+
+        return opened ? top : -1;
+    }
+
+    /** Opens the state menu of the set button at x and clicks the row; then
+        waits until the menu has gone. */
+    void pickFromStateMenu (OpenPlugin& target, int buttonX, int row, const juce::String& captureName)
+    {
+        const auto top = openStateMenu (target, buttonX);
+        ASSERT_GE (top, 0) << "a right-click opened no state menu";
 
         writeCapture (target.face(), captureName);
 
-        const auto top = target.stateMenuTop (buttonX);
         clickAt (pointer, target.screenPoint (buttonX - 40, rowCentre (top, row)), 1);
         pointer.moveTo (target.screenPoint (448, 58));
         EXPECT_TRUE (runMessagesUntil ([&] { return target.stateMenuTop (buttonX) < 0; }, 10000)) << "the state menu stayed open";
+    }
+
+    /** Two instances with their windows side by side; null when the display
+        is too narrow or an instance did not open. */
+    std::pair<std::unique_ptr<OpenPlugin>, std::unique_ptr<OpenPlugin>> openTwoSideBySide()
+    {
+        // The two windows side by side need a display at least 1900 pixels
+        // wide (each ctest case gets one of 1920 x 1200).
+        const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        EXPECT_GE (display.getWidth(), 1900) << "the display is too narrow for two windows side by side";
+
+        if (display.getWidth() < 1900)
+            return {};
+
+        auto first = openAt ({ 20, 20 });
+        auto second = openAt ({ 980, 20 });
+        return { std::move (first), std::move (second) };
     }
 
     PointerInput pointer;
@@ -240,13 +296,7 @@ protected:
 
 TEST_F (Vst3HostFlows, CopyStateOnOneInstancePastesIntoSetBOfAnother)
 {
-    // The two windows side by side need a display at least 1900 pixels wide
-    // (each ctest case gets one of 1920 x 1200).
-    const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
-    ASSERT_GE (display.getWidth(), 1900) << "the display is too narrow for two windows side by side";
-
-    auto first = openAt ({ 20, 20 });
-    auto second = openAt ({ 980, 20 });
+    auto [first, second] = openTwoSideBySide();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
@@ -306,6 +356,32 @@ TEST_F (Vst3HostFlows, CopyStateOnOneInstancePastesIntoSetBOfAnother)
 
     std::cout << "  set B of the second instance took \"" << firstName << "\" with " << secondSetB.size()
               << " values from set A of the first" << std::endl;
+}
+
+TEST_F (Vst3HostFlows, AClickInOneWindowWhileAnothersMenuIsOpenReachesTheWindowClicked)
+{
+    // Two windows of one module in one host: while the first window's state
+    // menu is open, a right-click on B of the second window must open B's
+    // menu there, and not one under B of the first window.
+    auto [first, second] = openTwoSideBySide();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    ASSERT_GE (openStateMenu (*first, slotAX), 0) << "a right-click on A opened no state menu";
+
+    const auto top = openStateMenu (*second, slotBX);
+    writeCapture (first->face(), "first");
+    writeCapture (second->face(), "second");
+    ASSERT_GE (top, 0) << "the right-click on the second window's B opened no menu there";
+
+    // The first window's menu closes (a click outside it), and no other opens
+    // in its place under B.
+    EXPECT_TRUE (runMessagesUntil ([&] { return first->stateMenuTop (slotAX) < 0 && first->stateMenuTop (slotBX) < 0; }, 10000))
+        << "the first window still shows a state menu";
+
+    // Close the second window's menu with a click on its empty top bar.
+    clickAt (pointer, second->screenPoint (448, 58), 1);
+    EXPECT_TRUE (runMessagesUntil ([&] { return second->stateMenuTop (slotBX) < 0; }, 10000)) << "the second menu stayed open";
 }
 
 TEST_F (Vst3HostFlows, PresetLoadWithBypassOnNeverSendsBypass)

@@ -108,6 +108,9 @@ inline juce::MemoryBlock fileBytes (const juce::File& file)
 /** The source tree's resources folder (tests are built from the source tree). */
 inline juce::File sourceResources()
 {
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources");
+    // The build names the source folder: __FILE__ may be relative to the
+    // folder the compiler ran in (a compiler cache makes it so), and the test
+    // programs run from any folder.
+    return juce::File (MORLITH_SOURCE_DIR).getChildFile ("resources");
 }
 } // namespace PresetTestSupport

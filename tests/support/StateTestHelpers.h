@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <string>
 #include <utility>
 
 namespace juce
@@ -68,6 +69,20 @@ inline juce::MemoryBlock blockFromXml (const juce::String& xmlText)
 
     return block;
 }
+
+/** A binary-XML blob holding the given bytes, as they are, between its
+    header and a trailing zero. */
+inline juce::MemoryBlock rawBlob (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock rawBlob (const juce::String& text) { return rawBlob (text.toStdString()); }
 
 using Values = std::initializer_list<std::pair<const char*, const char*>>;
 

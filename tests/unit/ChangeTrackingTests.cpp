@@ -1,3 +1,4 @@
+#include "engine/Deadlines.h"
 #include "engine/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,82 @@ TEST_F (ChangeTracking, SuppressionWindowLastsTwoHundredMillisecondsFromTheLates
     processor.dirtySuppressUntil.store (second + 5000);
     processor.suppressDirtyTracking();
     EXPECT_EQ (processor.dirtySuppressUntil.load(), second + 5000);
+}
+
+TEST_F (ChangeTracking, ASuppressionDeadlineFromBeforeTheCounterWrappedHasPassed)
+{
+    // The counter wraps to 0 about 49.7 days after the system starts. A
+    // deadline that passed about 21 days ago, in the counter's previous turn,
+    // is numerically far above the counter now.
+    const auto now = juce::Time::getMillisecondCounter();
+    processor.dirtySuppressUntil.store (now - 0x70000000u);
+    EXPECT_FALSE (processor.isDirtyTrackingSuppressed());
+
+    setReal ("bassDrive", 70.0f);
+    EXPECT_EQ (processor.slotDiffMask[0].load(), 1u << bitOf ("bassDrive")) << "the listener tracks again";
+
+    // A new capture opens a new window instead of keeping the old deadline.
+    processor.dirtySuppressUntil.store (now - 0x70000000u);
+    processor.suppressDirtyTracking();
+    EXPECT_TRUE (processor.isDirtyTrackingSuppressed());
+    EXPECT_GE (processor.dirtySuppressUntil.load() - now, 200u);
+    EXPECT_LE (processor.dirtySuppressUntil.load() - now, 200u + (juce::Time::getMillisecondCounter() - now));
+}
+
+TEST (Deadlines, AWindowIsOpenUntilItsDeadlineAcrossTheWrap)
+{
+    constexpr juce::uint32 wrap = 0xffffffffu; // the counter's last value before 0
+    struct Case
+    {
+        juce::uint32 now, deadline, longest;
+        bool open;
+    };
+    const Case cases[] = {
+        { 1000, 1200, 200, true }, // open
+        { 1199, 1200, 200, true }, // open for its last millisecond
+        { 1200, 1200, 200, false }, // closes at its deadline
+        { 1201, 1200, 200, false }, // passed
+        { 1000, 1201, 200, false }, // further ahead than any window of its owner
+        { wrap - 99, 120, 220, true }, // reaches across the wrap
+        { 119, 120, 220, true }, // ...and lasts to its end
+        { 120, 120, 220, false }, // ...where it closes
+        { 16, wrap - 63, 10000, false }, // ended just before the wrap
+        { 3000000000u, 0, 10000, false }, // never set, late in the counter's turn
+        { wrap - 5, 0, 10000, false }, // never set, just before the wrap
+        { 0, 0, 10000, false }, // never set, at 0
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (tavrin::rt::isBeforeDeadline (c.now, c.deadline, c.longest), c.open)
+            << "now " << c.now << ", deadline " << c.deadline;
+}
+
+TEST (Deadlines, ExtendingOpensOrLengthensButNeverShortens)
+{
+    constexpr juce::uint32 wrap = 0xffffffffu;
+    struct Step
+    {
+        juce::uint32 current, now, ms, expected;
+    };
+    const Step steps[] = {
+        { 0, 5000, 80, 5080 }, // none yet
+        { 5080, 5000, 60, 5080 }, // a shorter request keeps the open window
+        { 5080, 5070, 30, 5100 }, // a longer one moves it on
+        { 5080, 9000, 60, 9060 }, // a passed deadline is replaced
+        { wrap - 219, 300, 60, 360 }, // passed before the wrap, replaced after it
+        { wrap - 29, wrap - 29, 80, 50 }, // a new window across the wrap
+        { 50, wrap, 20, 50 }, // kept across the wrap
+        { 50, 10, 60, 70 }, // lengthened after it
+        { 0, wrap - 9, 10, wrap }, // never lands on the value that means none
+        { 0, wrap, 1, wrap }, // ...1 ms sooner
+    };
+
+    for (const auto& s : steps)
+    {
+        std::atomic<juce::uint32> deadline { s.current };
+        tavrin::rt::extendDeadline (deadline, s.now, s.ms, 10000);
+        EXPECT_EQ (deadline.load(), s.expected) << "current " << s.current << ", now " << s.now << ", ms " << s.ms;
+    }
 }
 
 TEST_F (ChangeTracking, ManyChangesInOneTickGiveOneRecomputeAndOneMessage)

@@ -34,7 +34,7 @@ void expectFactoryFolderUpToDate (const juce::File& root)
     EXPECT_EQ (root.getChildFile (shippedPresetMarkerName).loadFileAsString(), expectedMarker());
 
     for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-        EXPECT_FALSE (f.getFileName().contains ("_temp")) << "temporary file left: " << f.getFullPathName();
+        EXPECT_FALSE (PresetStore::isTemporaryFile (f)) << "temporary file left: " << f.getFullPathName();
 }
 
 void setAllModificationTimes (const juce::File& root, juce::Time time)

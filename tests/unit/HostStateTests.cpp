@@ -199,19 +199,6 @@ void writeLength (juce::MemoryBlock& blob, juce::uint32 length)
     blob.copyFrom (&le, 4, 4);
 }
 
-/** A blob holding the given bytes between its header and a trailing zero. */
-juce::MemoryBlock rawBlob (const std::string& bytes)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) bytes.size());
-    out.write (bytes.data(), bytes.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock rawBlob (const juce::String& text) { return rawBlob (text.toStdString()); }
-
 /** The good blob's text with one piece of it replaced by raw bytes. */
 Damage replacedBytes (const char* original, std::string replacement)
 {
@@ -260,6 +247,20 @@ const std::vector<DamageCase>& damageCases()
               return rawBlob (textOf (g).replace ("</morlithState>", deeplyNested (100000) + "</morlithState>")); }, Outcome::unchanged },
         { "invalid UTF-8 in a name", replacedBytes ("User/Alpha", "User/\xff\xff\xff"), Outcome::unchanged },
         { "a lone continuation byte", replacedBytes ("User/Alpha", "User/\x90"), Outcome::unchanged },
+        // Found by the host-state fuzz target: the framework reads an overlong
+        // UTF-8 sequence as the character it spells out, here "&", and reads
+        // past a buffer of its own on a character reference soon after.
+        { "an overlong ampersand before a reference, as found", [] (const juce::MemoryBlock&) {
+              return juce::MemoryBlock ("VC2!\xb8\x0a\x00\x00<_>\xc0\xa6<T>&#x0;", 21); }, Outcome::unchanged },
+        { "the same with a reference in capitals", [] (const juce::MemoryBlock&) {
+              return juce::MemoryBlock ("VC2!\xb8\x0a> <M>\xc0\xa6<.>&#XA;", 21); }, Outcome::unchanged },
+        { "an overlong ampersand inside a set's element", replacedBytes ("<STATE_A>", "<STATE_A>\xc0\xa6<T>&#x41;"),
+          Outcome::unchanged },
+        { "a three-byte overlong ampersand", replacedBytes ("<UI ", "\xe0\x80\xa6<T>&#65;<UI "), Outcome::unchanged },
+        { "an overlong ampersand in a name", replacedBytes ("User/Alpha", "User/\xc0\xa6<T>&#x41;"),
+          Outcome::unchanged },
+        { "an overlong less-than sign opening an instruction", replacedBytes ("<UI ", "\xc0\xbc?pi?>text<UI "),
+          Outcome::unchanged },
         { "a character reference cut off at the end", [] (const juce::MemoryBlock& g) {
               return rawBlob (textOf (g).upToFirstOccurrenceOf ("presetAPath=\"", true, false) + "&#x"); }, Outcome::unchanged },
         { "a processing instruction before text", replacedBytes ("<UI ", "<?pi?>text<UI "), Outcome::unchanged },

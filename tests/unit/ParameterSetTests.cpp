@@ -164,6 +164,14 @@ TEST_F (ParameterSets, RefusedBlocksChangeNothing)
         { "an infinite value", blockFromXml (paramsXml ({ { "inputGain", "1e999" } })) },
         { "a repeated value attribute", blockFromXml ("<morlithParams><PARAM id=\"kem\" value=\"1\" value=\"abc\"/></morlithParams>") },
         { "a nested element", blockFromXml ("<morlithParams><STATE><PARAM id=\"inputGain\" value=\"1\"/></STATE></morlithParams>") },
+        // An overlong ampersand (the framework reads "\xc0\xa6" as "&") before
+        // a character reference: as found by the parameter-tree fuzz target,
+        // and inside a set.
+        { "an overlong ampersand before a reference", rawBlob (std::string ("<_>\xc0\xa6<T>&#x0;")) },
+        { "an overlong ampersand inside a set",
+          rawBlob (std::string ("<morlithParams>\xc0\xa6<PARAM>&#XA;</morlithParams>")) },
+        { "an overlong ampersand before a PARAM",
+          rawBlob (std::string ("<morlithParams>\xe0\x80\xa6<PARAM id=\"kem\" value=\"1\"/>;</morlithParams>")) },
     };
 
     for (const auto& [name, block] : cases)

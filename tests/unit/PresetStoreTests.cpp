@@ -9,7 +9,12 @@ class PresetStoreTest : public ::testing::Test
 {
 protected:
     juce::File root() const { return temp.folder; }
-    juce::File user (const juce::String& name) const { return root().getChildFile ("User").getChildFile (name); }
+    /** A file in "User" by its name as it stands (getChildFile would read a
+        name that starts with "~" as the home folder). */
+    juce::File user (const juce::String& name) const
+    {
+        return juce::File (root().getChildFile ("User").getFullPathName() + "/" + name);
+    }
 
     /** Files in the store's folders other than the factory presets. */
     juce::StringArray nonFactoryFiles() const
@@ -59,7 +64,8 @@ void expectResolves (const juce::File& root, const juce::File& actual, const Nam
         return;
     }
 
-    EXPECT_EQ (actual.getFullPathName(), root.getChildFile (c.expected).getFullPathName()) << "'" << c.name << "'";
+    // By text: getChildFile would read an expectation that starts with "~" as the home folder.
+    EXPECT_EQ (actual.getFullPathName(), root.getFullPathName() + "/" + c.expected) << "'" << c.name << "'";
     EXPECT_TRUE (actual.isAChildOf (root)) << c.name;
 }
 
@@ -104,9 +110,10 @@ TEST_F (PresetStoreTest, ResolveKeepsEveryNameInsideTheRoot)
         { "C:x", nullptr },
         { "C:\\Windows\\win.ini", nullptr },
         { "User/a:b", nullptr },
-        { "~", nullptr },
-        { "~/x", nullptr },
-        { "~root/x", nullptr },
+        { "~", "~.tav" }, // a leading "~" is a character like any other
+        { "~/x", "~/x.tav" },
+        { "~root/x", "~root/x.tav" },
+        { "User/~Pad", "User/~Pad.tav" },
         { "", nullptr },
         { "   ", nullptr },
         { ".tav", nullptr },
@@ -121,6 +128,8 @@ TEST_F (PresetStoreTest, ResolveKeepsEveryNameInsideTheRoot)
     writeText (user ("Kick Drum Huge.tav"), "x");
     expectResolves (root(), store.resolve ("Kick Drum Huge"), { "Kick Drum Huge", "User/Kick Drum Huge.tav" });
     expectResolves (root(), store.resolve ("Kick Drum Huge.tav"), { "Kick Drum Huge.tav", "User/Kick Drum Huge.tav" });
+    writeText (user ("~Pad.tav"), "x");
+    expectResolves (root(), store.resolve ("~Pad"), { "~Pad", "User/~Pad.tav" });
 }
 
 TEST_F (PresetStoreTest, ResolveStrictNeedsAFactoryOrUserPrefix)
@@ -176,14 +185,62 @@ TEST (PresetNames, SanitiseMakesTypedNamesSafeFileNames)
         { juce::String::repeatedString ("a", 63) + " b", juce::String::repeatedString ("a", 63) },
         { juce::String::repeatedString ("a", 62) + ". b", juce::String::repeatedString ("a", 62) },
         { juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber B\xc3\xa4ss")), juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber B\xc3\xa4ss")) },
+        { "~Pad", "~Pad" },
+        { "~/Pad", "~ Pad" },
+        { "Lead_temp1", "Lead_temp1" },
+        { "Warm_temp1a2b3c4d", "Warm_temp1a2b3c4d" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (sanitisePresetName (c.typed), c.expected) << "'" << c.typed << "'";
 }
 
+TEST (PresetNames, NamesTooLongInBytesAreCutAtACharacterBoundary)
+{
+    // UTF-8: "a" 1 byte, "\xc3\xa4" 2, "\xe2\x82\xac" 3, an emoji 4. A name keeps at
+    // most 237 bytes, so that "<name>.tav" and its temporary file's name
+    // (18 bytes more) fit in 255.
+    const auto text = [] (const char* utf8, int times)
+    { return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times); };
+    const auto emoji = "\xf0\x9f\x8e\xb9";
+
+    struct Case
+    {
+        const char* what;
+        juce::String typed, expected;
+    };
+    const Case cases[] {
+        { "64 ASCII characters fit", text ("a", 64), text ("a", 64) },
+        { "64 two-byte characters fit", text ("\xc3\xa4", 64), text ("\xc3\xa4", 64) },
+        { "64 three-byte characters fit", text ("\xe2\x82\xac", 64), text ("\xe2\x82\xac", 64) },
+        { "59 emoji and one letter: 237 bytes fit", text (emoji, 59) + "a", text (emoji, 59) + "a" },
+        { "59 emoji and two letters: 238 bytes", text (emoji, 59) + "ab", text (emoji, 59) + "a" },
+        { "64 emoji: 256 bytes", text (emoji, 64), text (emoji, 59) },
+        { "70 emoji: cut to 64 characters, then by bytes", text (emoji, 70), text (emoji, 59) },
+        { "the cut leaves a space and a dot behind", text (emoji, 58) + "a. " + emoji, text (emoji, 58) + "a" },
+        { "a three-byte character does not fit in two bytes", text (emoji, 58) + "abc\xe2\x82\xac",
+          text (emoji, 58) + "abc" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto sanitised = sanitisePresetName (c.typed);
+        EXPECT_EQ (sanitised, c.expected) << c.what;
+        EXPECT_LE (sanitised.getNumBytesAsUTF8(), (size_t) 237) << c.what;
+        EXPECT_TRUE (c.typed.startsWith (sanitised)) << c.what << ": whole characters only";
+    }
+}
+
 TEST_F (PresetStoreTest, UserPresetFileUsesTheSanitisedName)
 {
+    // A leading "~" is never taken for the home folder.
+    for (const char* typed : { "~Pad", "~", "~root", "~/Pad", "~~" })
+    {
+        const auto name = sanitisePresetName (typed);
+        EXPECT_EQ (store.userPresetFile (typed).getFullPathName(), user (name + ".tav").getFullPathName()) << typed;
+        EXPECT_TRUE (store.userPresetFile (typed).isAChildOf (root().getChildFile ("User"))) << typed;
+    }
+
     EXPECT_EQ (store.userPresetFile ("  My:Preset?.tav "), user ("My Preset.tav"));
     EXPECT_EQ (store.userPresetFile ("con"), juce::File());
     EXPECT_EQ (store.userPresetFile ("../../etc/passwd"), user (".. .. etc passwd.tav"));
@@ -330,6 +387,9 @@ TEST_F (PresetStoreTest, DamagedAndHostileFilesAreRefusedAndChangeNothing)
         { "only a byte-order mark", juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf")) },
         { "reference parsed as markup", wrap (good + "&<m>&#x;") },
         { "character reference cut off by the end", "<morlithParams>" + good + "&#x4" },
+        // What the host-state fuzz target found: "\xc0\xa6", kept as it is,
+        // is an overlong "&" that the parser reads before "<m>&#x0;".
+        { "overlong ampersand before markup", juce::String::fromUTF8 ("<morlithParams>\xc0\xa6<m>&#x0;", 25) },
         { "base64 value ahead of the value", wrap ("<PARAM id=\"inputGain\" base64:value=\"3.5555\" value=\"5\"/>") },
         { "PARAM in lower case", wrap (good + "<param id=\"kem\" value=\"12\"/>") },
     };
@@ -399,6 +459,108 @@ TEST_F (PresetStoreTest, SaveUserPresetRefusesUnusableNamesWithoutTouchingTheDis
     }
 
     EXPECT_EQ (nonFactoryFiles(), filesBefore);
+}
+
+TEST_F (PresetStoreTest, EveryNameTheSanitiserAcceptsIsSavedWhereItsNameSays)
+{
+    const auto emoji = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9"));
+
+    // Names that start with "~", that look like the framework's temporary
+    // files, and that are too long in bytes until they are cut.
+    const juce::String typedNames[] {
+        "~Pad",
+        "~",
+        "~root",
+        "Lead_temp1",
+        "Warm_temp1a2b3c4d",
+        juce::String::repeatedString (emoji, 64),
+        juce::String::repeatedString (emoji, 59) + "a",
+    };
+
+    const auto filesBefore = nonFactoryFiles();
+
+    for (const auto& typed : typedNames)
+    {
+        SCOPED_TRACE (typed);
+        const auto name = sanitisePresetName (typed);
+        ASSERT_TRUE (name.isNotEmpty());
+        const auto expected = user (name + ".tav");
+        EXPECT_LE (expected.getFileName().getNumBytesAsUTF8(), (size_t) 241);
+        EXPECT_LE (PresetStore::temporaryFileFor (expected).getFileName().getNumBytesAsUTF8(), (size_t) 255);
+
+        // Saving again over it, too (the window asks first).
+        for (int round = 0; round < 2; ++round)
+        {
+            setReal (processor.parameters, ParamIDs::inputGain, -3.0f - (float) round);
+            juce::String savedName;
+            juce::File savedFile;
+            const auto result = store.saveUserPreset (typed, savedName, savedFile);
+            ASSERT_EQ (result.code, 0) << result.message;
+            EXPECT_EQ (savedName, "User/" + name);
+            EXPECT_EQ (savedFile.getFullPathName(), expected.getFullPathName());
+            EXPECT_EQ (store.userPresetFile (typed), savedFile);
+            EXPECT_EQ (store.resolve (savedName), savedFile);
+            EXPECT_EQ (store.resolve (name), savedFile);
+            EXPECT_EQ (store.resolveStrict (savedName), savedFile);
+
+            setReal (processor.parameters, ParamIDs::inputGain, 0.0f);
+            ASSERT_TRUE (store.load (savedFile));
+            const auto* gain = processor.parameters.getParameter (ParamIDs::inputGain);
+            EXPECT_NEAR (gain->convertFrom0to1 (gain->getValue()), -3.0f - (float) round, 0.01f);
+        }
+
+        EXPECT_TRUE (store.deleteUserPreset ("User/" + name));
+    }
+
+    EXPECT_EQ (nonFactoryFiles(), filesBefore) << "no temporary file is left behind";
+}
+
+TEST_F (PresetStoreTest, TemporaryFilesAreHiddenBesideTheirTargetAndNeverPresets)
+{
+    const juce::File targets[] { user ("Warm.tav"), user ("~Pad.tav"), root().getChildFile ("Factory/Default.tav"),
+                                 root().getChildFile (shippedPresetMarkerName) };
+
+    for (const auto& target : targets)
+    {
+        const auto temporary = PresetStore::temporaryFileFor (target);
+        EXPECT_EQ (temporary.getParentDirectory(), target.getParentDirectory()) << target.getFileName();
+        EXPECT_TRUE (temporary.getFileName().startsWith ("." + target.getFileName() + ".")) << temporary.getFileName();
+        EXPECT_FALSE (temporary.getFileName().endsWithIgnoreCase (".tav")) << temporary.getFileName();
+        EXPECT_FALSE (temporary.exists());
+        EXPECT_TRUE (PresetStore::isTemporaryFile (temporary)) << temporary.getFileName();
+        EXPECT_FALSE (PresetStore::isTemporaryFile (target)) << target.getFileName();
+    }
+
+    // The framework's own temporary names, which earlier versions used, are
+    // left behind by a save only in "Factory": a user can type them.
+    struct Case
+    {
+        juce::File file;
+        bool leftBehind;
+    };
+    const auto factory = root().getChildFile ("Factory");
+    const Case cases[] {
+        { user ("Warm_temp1a2b3c4d.tav"), false },
+        { user ("Warm_temp7.tav"), false },
+        { user (".Warm_temp7.tav"), false },
+        { user ("Lead_temp1.tav"), false },
+        { user ("Warm.tav"), false },
+        { PresetStore::temporaryFileFor (user ("Warm.tav")), true },
+        { factory.getChildFile (".Default_temp1a2b3c4d.tav"), true },
+        { factory.getChildFile ("Default_temp7.tav"), true },
+        { factory.getChildFile ("Default_temp123456789.tav"), false },
+        { factory.getChildFile ("Default_template.tav"), false },
+        { factory.getChildFile ("Default.tav"), false },
+        { PresetStore::temporaryFileFor (factory.getChildFile ("Default.tav")), true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (store.isLeftBehindBySave (c.file), c.leftBehind) << c.file.getFullPathName();
+
+    // A new name each time while the previous one exists.
+    const auto first = PresetStore::temporaryFileFor (user ("Warm.tav"));
+    writeText (first, "busy");
+    EXPECT_NE (PresetStore::temporaryFileFor (user ("Warm.tav")), first);
 }
 
 TEST_F (PresetStoreTest, SaveFailuresOfTheFileSystemAreReportedAndLeaveTargetsAlone)
@@ -481,6 +643,89 @@ TEST_F (PresetStoreTest, DeleteRemovesOnlyUserPresetFiles)
     EXPECT_TRUE (store.deleteUserPreset ("User/Mine"));
     EXPECT_FALSE (savedFile.exists());
     EXPECT_FALSE (store.deleteUserPreset ("User/Mine"));
+}
+
+TEST_F (PresetStoreTest, DeleteActsOnlyOnRegularFilesThatReallyLieInTheUserFolder)
+{
+    // Real links in the store's folder, to a folder outside it and within it.
+    TemporaryFolder outside;
+    writeText (outside.folder.getChildFile ("Victim.tav"), "outside");
+    writeText (root().getChildFile ("User/Sub/Kept.tav"), "inside");
+    writeText (user ("Real.tav"), "inside");
+
+    struct Link
+    {
+        const char* at;
+        juce::File target;
+    };
+    const Link links[] {
+        { "Linked", outside.folder },
+        { "Alias.tav", outside.folder.getChildFile ("Victim.tav") },
+        { "Inner.tav", user ("Real.tav") },
+        { "Dangling.tav", outside.folder.getChildFile ("Missing.tav") },
+        { "Up", root() },
+        { "Mirror", root().getChildFile ("User/Sub") },
+    };
+
+    // The links go first when the test ends, so that nothing follows them out.
+    struct RemoveLinks
+    {
+        std::vector<juce::File> made;
+        ~RemoveLinks()
+        {
+            for (const auto& f : made)
+                f.deleteFile();
+        }
+    } linksMade;
+
+    for (const auto& l : links)
+    {
+        const auto at = user (l.at);
+        ASSERT_TRUE (l.target.createSymbolicLink (at, false)) << l.at;
+        linksMade.made.push_back (at);
+    }
+
+    // file: what must still be there afterwards, or be gone when the preset is deleted.
+    struct Case
+    {
+        const char* name;
+        bool deleted;
+        juce::File file;
+    };
+    const Case cases[] {
+        { "User/Linked/Victim", false, outside.folder.getChildFile ("Victim.tav") },
+        { "User/Alias", false, outside.folder.getChildFile ("Victim.tav") },
+        { "User/Alias", false, user ("Alias.tav") },
+        { "User/Inner", false, user ("Real.tav") },
+        { "User/Inner", false, user ("Inner.tav") },
+        { "User/Dangling", false, user ("Dangling.tav") },
+        { "User/Up/Factory/Default", false, root().getChildFile ("Factory/Default.tav") },
+        { "User/Up/User/Real", true, user ("Real.tav") }, // a way round that ends in "User"
+        { "User/Mirror/Kept", true, root().getChildFile ("User/Sub/Kept.tav") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (store.deleteUserPreset (c.name), c.deleted);
+        const auto stays = c.file.existsAsFile() || c.file.isSymbolicLink();
+        EXPECT_EQ (stays, ! c.deleted) << c.file.getFullPathName();
+    }
+
+    EXPECT_EQ (outside.folder.getChildFile ("Victim.tav").loadFileAsString(), "outside");
+
+    // A "User" folder that is itself a link (presets kept on another disk):
+    // its presets are inside it, and are deleted.
+    TemporaryFolder elsewhere;
+    const auto linkedRoot = elsewhere.folder.getChildFile ("Root");
+    const auto presets = elsewhere.folder.getChildFile ("Presets");
+    writeText (presets.getChildFile ("Mine.tav"), "mine");
+    ASSERT_TRUE (linkedRoot.createDirectory());
+    ASSERT_TRUE (presets.createSymbolicLink (linkedRoot.getChildFile ("User"), false));
+    linksMade.made.push_back (linkedRoot.getChildFile ("User"));
+    PresetStore linkedStore (processor.parameters, linkedRoot);
+    EXPECT_TRUE (linkedStore.deleteUserPreset ("User/Mine"));
+    EXPECT_FALSE (presets.getChildFile ("Mine.tav").exists());
 }
 
 TEST (PresetStoreRoot, ComesFromTheEnvironmentOrTheApplicationDataFolder)

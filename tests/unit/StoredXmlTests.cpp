@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+namespace
+{
+/** The bytes as they are, the way a stored blob's text reaches the reader
+    (String::fromUTF8 without a length would re-encode them). */
+juce::String rawText (const char* bytes) { return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes)); }
+} // namespace
+
 TEST (StoredXml, ElementOpeningsAreCountedGenerously)
 {
     const auto elements = [] (int count)
@@ -34,11 +43,54 @@ TEST (StoredXml, TextTheParserWouldReadPastIsRefused)
     };
 
     for (auto* text : refused)
-        EXPECT_FALSE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
+        EXPECT_FALSE (isSafeXmlText (rawText (text))) << text;
 
     for (auto* text : { "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\"/>", "<a v=\"\xc3\xa9\xe2\x82\xac\"/>", "<a>&unknown;</a>",
                         " <?xml version=\"1.0\" encoding=\"UTF-8\"?> <a/>" })
-        EXPECT_TRUE (isSafeXmlText (juce::String::fromUTF8 (text))) << text;
+        EXPECT_TRUE (isSafeXmlText (rawText (text))) << text;
+}
+
+TEST (StoredXml, OverlongSequencesAreRefusedAndShortestFormsKept)
+{
+    // The framework decodes an overlong sequence to the character it spells
+    // out, so "\xc0\xa6" kept as it came is an ampersand to the parser that
+    // no check of the bytes sees. An ampersand before "<" makes the parser read everything up
+    // to the next ";" as a reference it does not know, and parse that name
+    // again as markup: "<T>&#x0", a reference the name cut off, from which it
+    // steps past the end of the name's own string.
+    ASSERT_EQ (rawText ("\xc0\xa6")[0], (juce::juce_wchar) '&');
+
+    const char* refused[] {
+        "<_>\xc0\xa6<T>&#x0;",
+        "<M>\xc0\xa6<.>&#XA;",
+        "<a>\xc0\xa6<b>&#65;</a>",
+        "<a>\xc0\xa6<b>&#x41;</a>",
+        "<a>\xe0\x80\xa6<b>&#x41;</a>",
+        "<a>\xf0\x80\x80\xa6<b>&#x41;</a>",
+        "<a v=\"\xc0\xa6<b>&#x41;\"/>",
+        "<a>\xc0\xa6#65;</a>",
+        "<a>\xc0\xbc?pi?>text</a>",
+        "<a>\xc0\x80</a>",
+        "<a>\xc1\xbf</a>",
+        "<a>\xe0\x9f\xbf</a>",
+        "<a>\xf0\x8f\xbf\xbf</a>",
+        "<a>\xf4\x90\x80\x80</a>",
+        "<a>\xf8\x88\x80\x80\x80</a>",
+    };
+
+    for (auto* text : refused)
+    {
+        EXPECT_FALSE (isSafeXmlText (rawText (text))) << text;
+        EXPECT_EQ (parseStoredXml (rawText (text)), nullptr) << text;
+    }
+
+    // The first and last character of each length, also right before a reference.
+    for (auto* text : { "<a>\xc2\x80\xdf\xbf</a>", "<a>\xe0\xa0\x80\xef\xbf\xbf</a>",
+                        "<a>\xf0\x90\x80\x80\xf4\x8f\xbf\xbf</a>", "<a>\xc3\xa9&#x41;\xe2\x82\xac&amp;</a>" })
+    {
+        EXPECT_TRUE (isSafeXmlText (rawText (text))) << text;
+        EXPECT_NE (parseStoredXml (rawText (text)), nullptr) << text;
+    }
 }
 
 TEST (StoredXml, RepeatedAttributesAreRefused)
@@ -65,6 +117,12 @@ TEST (StoredXml, BinaryXmlHeaderRules)
     out << nested;
     out.writeByte (0);
     EXPECT_EQ (readBinaryXml (out.getData(), (int) out.getDataSize()), nullptr);
+
+    // Blobs a host could hand back: each states a length beyond its data and
+    // holds an overlong ampersand before a character reference.
+    for (const auto& damaged : { std::string ("VC2!\xb8\x0a\x00\x00<_>\xc0\xa6<T>&#x0;", 21),
+                                 std::string ("VC2!\xb8\x0a> <M>\xc0\xa6<.>&#XA;", 21) })
+        EXPECT_EQ (readBinaryXml (damaged.data(), (int) damaged.size()), nullptr);
 }
 
 TEST (StoredXml, Base64BlocksRoundTrip)

@@ -5,6 +5,9 @@
 //   MorlithImageGen --check <folder> <font folder>   exits 1 when a committed
 //                                                    picture differs from what
 //                                                    this program draws
+//   MorlithImageGen --icon <folder> <output folder>  writes the application
+//                                                    icon, Morlith-<size>.png,
+//                                                    from the committed pictures
 //
 // The font folder holds JostBlack.ttf and MontserratMedium.ttf (the build copies
 // them there). Everything is drawn with juce::Graphics and written with
@@ -517,6 +520,20 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
     return true;
 }
+/** A knob picture turned to a proportion of its sweep and scaled into a
+    rectangle, as the interface draws it. */
+void drawTurnedKnob (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> r, float proportion)
+{
+    const float angle = sweepStart + proportion * (sweepEnd - sweepStart);
+    const float scale = juce::jmin (r.getHeight() / (float) image.getHeight(), r.getWidth() / (float) image.getWidth());
+    const auto transform =
+        juce::AffineTransform::rotation (angle, (float) image.getWidth() * 0.5f, (float) image.getHeight() * 0.5f)
+            .scaled (scale)
+            .translated (r.getX() + (r.getWidth() - scale * (float) image.getWidth()) * 0.5f,
+                         r.getY() + (r.getHeight() - scale * (float) image.getHeight()) * 0.5f);
+    g.drawImageTransformed (image, transform, false);
+}
+
 /** The face as the window shows it at 896 x 528: the background with every
     knob and thumb placed and turned the way the interface draws them. Used to
     look at the artwork, not shipped. */
@@ -529,15 +546,7 @@ juce::Image drawPreview (const juce::Image& background, const juce::Image& purpl
     g.drawImage (background, preview.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
     auto knob = [&g] (const juce::Image& image, juce::Rectangle<int> r, float proportion)
-    {
-        const float angle = sweepStart + proportion * (sweepEnd - sweepStart);
-        const float scale = juce::jmin ((float) r.getHeight() / (float) image.getHeight(), (float) r.getWidth() / (float) image.getWidth());
-        const auto transform = juce::AffineTransform::rotation (angle, (float) image.getWidth() * 0.5f, (float) image.getHeight() * 0.5f)
-                                   .scaled (scale)
-                                   .translated ((float) r.getX() + ((float) r.getWidth() - scale * (float) image.getWidth()) * 0.5f,
-                                                (float) r.getY() + ((float) r.getHeight() - scale * (float) image.getHeight()) * 0.5f);
-        g.drawImageTransformed (image, transform, false);
-    };
+    { drawTurnedKnob (g, image, r.toFloat(), proportion); };
 
     auto thumb = [&g] (const juce::Image& image, juce::Rectangle<int> r, float proportion)
     {
@@ -559,20 +568,129 @@ juce::Image drawPreview (const juce::Image& background, const juce::Image& purpl
     thumb (blueThumb, { 528, 392, 224, 46 }, 0.47f);
     return preview;
 }
+
+//==============================================================================
+// The application icon, made from the committed artwork rather than drawn
+// anew: the LOW frequency knob as the window shows it, with its scale cut out
+// of the background, on a rounded tile of the LOW section's own face.
+constexpr int iconSizes[] { 256, 128, 64, 48 };
+
+juce::Image drawIcon (const juce::Image& background, const juce::Image& knobPicture)
+{
+    constexpr int size = 512;
+    constexpr float windowScale = 2.0f; // the background is drawn at twice the window size
+    const juce::Rectangle<float> knob (152.0f, 112.0f, 208.0f, 208.0f); // the knob in the window
+    const auto centre = knob.getCentre();
+    constexpr float cut = 128.0f; // half the window square the tile shows
+    constexpr float scaleReach = 126.0f; // the knob's scale ends within this radius
+
+    juce::Image icon (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (icon);
+
+    const auto tile = juce::Rectangle<float> ((float) size, (float) size).reduced (16.0f);
+    const float toTile = tile.getWidth() / (2.0f * cut);
+    const auto toIcon = juce::AffineTransform::translation (cut - centre.x, cut - centre.y)
+                            .scaled (toTile)
+                            .translated (tile.getX(), tile.getY());
+
+    juce::Path shape;
+    shape.addRoundedRectangle (tile, tile.getWidth() * 0.19f);
+
+    // The section's face from the background's own pixels above and below
+    // the knob, away from every other control's scale.
+    auto facePixel = [&background] (float x, float y)
+    { return background.getPixelAt (juce::roundToInt (x * windowScale), juce::roundToInt (y * windowScale)); };
+    const auto top = centre.translated (-116.0f, -cut);
+    const auto bottom = centre.translated (-116.0f, cut);
+
+    g.saveState();
+    g.reduceClipRegion (shape);
+    g.setGradientFill (juce::ColourGradient (facePixel (top.x, top.y), tile.getX(), tile.getY(),
+                                             facePixel (bottom.x, bottom.y), tile.getX(), tile.getBottom(), false));
+    g.fillRect (tile);
+
+    // The background around the knob, with its scale and shadow.
+    juce::Path around;
+    around.addEllipse (juce::Rectangle<float> (scaleReach * 2.0f, scaleReach * 2.0f).withCentre (centre));
+    g.saveState();
+    g.reduceClipRegion (around, toIcon);
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / windowScale).followedBy (toIcon), false);
+    g.restoreState();
+
+    g.addTransform (toIcon);
+    drawTurnedKnob (g, knobPicture, knob, 0.62f);
+    g.restoreState();
+
+    g.setColour (Colours::purple.withAlpha (0.55f));
+    g.strokePath (shape, juce::PathStrokeType (4.0f));
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.strokePath (shape, juce::PathStrokeType (1.5f));
+    return icon;
+}
+
+/** The icon at a smaller size, halved step by step so that the scale marks
+    stay even. */
+juce::Image iconAtSize (juce::Image image, int size)
+{
+    while (image.getWidth() >= size * 2)
+        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+    return image.getWidth() == size ? image : image.rescaled (size, size, juce::Graphics::highResamplingQuality);
+}
+
+int writeIcons (const juce::File& imageFolder, const juce::File& outputFolder)
+{
+    const auto background = juce::ImageFileFormat::loadFrom (imageFolder.getChildFile ("ML_BG.png"));
+    const auto knob = juce::ImageFileFormat::loadFrom (imageFolder.getChildFile ("ML_KNOB_PURPLE_BIG.png"));
+
+    if (background.getWidth() != 1792 || background.getHeight() != 1056 || ! knob.isValid())
+    {
+        std::cerr << "no window background (1792 x 1056) and LOW knob picture in " << imageFolder.getFullPathName()
+                  << "\n";
+        return 1;
+    }
+
+    if (! outputFolder.createDirectory())
+    {
+        std::cerr << "cannot create " << outputFolder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    const auto icon = drawIcon (background, knob);
+
+    for (auto size : iconSizes)
+    {
+        const auto png = encodePng (iconAtSize (icon, size));
+        const auto file = outputFolder.getChildFile ("Morlith-" + juce::String (size) + ".png");
+
+        if (png.isEmpty() || ! file.replaceWithData (png.getData(), png.getSize()))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::String mode = argc > 1 ? argv[1] : "";
 
-    if (! ((argc == 4 && (mode == "--write" || mode == "--check")) || (argc == 5 && mode == "--preview")))
+    if (! ((argc == 4 && (mode == "--write" || mode == "--check" || mode == "--icon"))
+           || (argc == 5 && mode == "--preview")))
     {
         std::cerr << "usage: MorlithImageGen --write|--check <image folder> <font folder>\n"
-                     "       MorlithImageGen --preview <image folder> <font folder> <output png>\n";
+                     "       MorlithImageGen --preview <image folder> <font folder> <output png>\n"
+                     "       MorlithImageGen --icon <image folder> <output folder>\n";
         return 2;
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (mode == "--icon")
+        return writeIcons (cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]));
     const auto folder = cwd.getChildFile (argv[2]);
     Fonts fonts;
 

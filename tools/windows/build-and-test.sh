@@ -6,7 +6,8 @@
 #   3. the Linux module and host tests (build/; tools/bootstrap.sh sets it up first when it is
 #      missing): the plug-in's in-process output for the host comparison, and what the Linux
 #      module shows a host (parameter texts, state)
-#   4. the host tests under Wine (fresh prefix, virtual display), compared with the reference
+#   4. the host tests under Wine (fresh prefix, virtual display), compared with the reference,
+#      on the module as `cmake --install` puts it into the prefix's C:\Program Files\Common Files\VST3
 #
 # Usage: tools/windows/build-and-test.sh [--build-only]
 # Environment:
@@ -102,10 +103,33 @@ check_imports() {
     return "$bad"
 }
 
+# The module's VST3 wrapper has to be compiled against the patched framework headers
+# (cmake/JucePatches.cmake, docs/development.md). The host tests' allocation count that shows
+# the difference runs on Linux only, so here the build's own dependency records are read.
+check_patched_wrapper() {
+    local object deps patch header bad=0
+    object="$(cd "$win_build" && find plugin/CMakeFiles/Morlith_VST3.dir -name 'juce_audio_plugin_client_VST3.cpp.obj')"
+    [[ -n $object ]] || { echo "no VST3 wrapper object in $win_build" >&2; return 1; }
+    deps="$(ninja -C "$win_build" -t deps "$object")"
+    for patch in "$repo"/cmake/juce-patches/*.patch; do
+        header="$(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$patch")"
+        # Only the headers the wrapper includes; the module-source patches are Linux's own.
+        [[ $header == *.h ]] || continue
+        if grep -q "juce-patched/$header\$" <<<"$deps"; then
+            echo "  VST3 wrapper compiled against the patched $header"
+        else
+            echo "  the VST3 wrapper was not compiled against $win_build/juce-patched/$header ($(basename "$patch"); configured with -DMORLITH_PATCH_JUCE=OFF?)" >&2
+            bad=1
+        fi
+    done
+    return "$bad"
+}
+
 log "Windows module (build-win, $jobs jobs)"
 timed "Windows module and host tests" configure_windows
 echo "module: $win_module"
 check_imports "$win_module"
+check_patched_wrapper
 exports="$(x86_64-w64-mingw32-objdump -p "$win_module")"
 [[ $exports == *GetPluginFactory* ]] || { echo "the module exports no GetPluginFactory" >&2; exit 1; }
 
@@ -139,7 +163,7 @@ record_linux_reference() {
     HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/.config" \
     MORLITH_HOST_REFERENCE_FILE="$results/linux-in-process.output" \
     MORLITH_VST3_REFERENCE_OUT="$results/linux.reference" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_tests" --gtest_brief=1 --gtest_filter='Vst3Host.*'
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$linux_tests" --gtest_brief=1 --gtest_filter='Vst3Host.*:Vst3HostDialogText.*'
 }
 
 log "Linux module and its reference run (build)"
@@ -163,12 +187,22 @@ wine_boot() {
     timeout 60 wineserver -w
 }
 
+# Where Windows hosts look for VST3 bundles, and the module inside the installed one.
+common_files_windows='C:\Program Files\Common Files'
+installed_module_windows="$common_files_windows\VST3\Morlith.vst3\Contents\x86_64-win\Morlith.vst3"
+
+wine_install() {
+    local common_files="$WINEPREFIX/drive_c/Program Files/Common Files"
+    cmake --install "$win_build" --component vst3 --prefix "$common_files"
+    cmp "$win_module" "$common_files/VST3/Morlith.vst3/Contents/x86_64-win/Morlith.vst3"
+}
+
 wine_tests() {
     rm -f "$results/window.png" "$results/windows-in-process.output"
     # The Windows build's own in-process output: the module must match it exactly.
     xvfb-run -a -s "-screen 0 1280x1024x24" timeout --kill-after=10 "$wine_timeout" \
         "$wine" "$win_reference_writer" "$(windows_path "$results/windows-in-process.output")"
-    MORLITH_VST3_MODULE="$(windows_path "$win_module")" \
+    MORLITH_VST3_MODULE="$installed_module_windows" \
     MORLITH_VST3_REFERENCE_IN="$(windows_path "$results/linux.reference")" \
     MORLITH_HOST_REFERENCE_FILE="$(windows_path "$results/windows-in-process.output")" \
     MORLITH_HOST_LINUX_REFERENCE_FILE="$(windows_path "$results/linux-in-process.output")" \
@@ -179,6 +213,7 @@ wine_tests() {
 
 log "Host tests under Wine ($("$wine" --version), prefix $WINEPREFIX)"
 timed "Wine prefix" wine_boot >/dev/null 2>&1
+timed "install into the Wine prefix" wine_install
 timed "Wine host tests" wine_tests
 [[ -f $results/window.png ]] && echo "picture of the plug-in window: $results/window.png"
 echo "Windows module: $win_module"

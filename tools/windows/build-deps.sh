@@ -29,7 +29,7 @@ source_packages=(libpng1.6 libjpeg-turbo)
 declare -A version_of_binary=([libpng1.6]=libpng-dev [libjpeg-turbo]=libjpeg62-turbo-dev)
 
 host_packages=(g++-mingw-w64-x86-64-posix mingw-w64 libz-mingw-w64-dev wine64 xvfb xauth
-               dpkg-dev cmake ninja-build juce-modules-source googletest)
+               dpkg-dev patch cmake ninja-build juce-modules-source googletest)
 
 log() { printf '[build-deps] %s\n' "$*" >&2; }
 
