@@ -499,7 +499,13 @@ MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor&
     // 31
     setSize (windowWidth, windowHeight);
 
-    // 32
+    // 32. The timers that tick for the window's whole life (its poller, the
+    // meter's, the delay control's and the processor's poller) start again
+    // together here, so that from now on they fall due in one wake-up of the
+    // message thread every 16 ms instead of one wake-up each.
+    levelMeter.startTimer (16);
+    delayControl.startTimer (16);
+    p.poller.startTimer (16);
     poller.startTimer (16);
 }
 
