@@ -44,6 +44,14 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
+/** The context switches of all of the process's threads so far. */
+double processContextSwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_nvcsw + (double) usage.ru_nivcsw;
+}
+
 /** Construction and teardown of one window (the artwork from the image cache
     after the first). */
 void windowOpenAndClose (benchmark::State& state)
@@ -101,10 +109,17 @@ void parameterListener (benchmark::State& state)
 
 /** Processor time per second of wall time while the window sits open on the
     desktop and nothing changes: its poller, the meter and the widgets' own
-    timers. Reported as the counter "cpuPercent". */
+    timers, and the framework's. Reported as the counters "cpuPercent" and
+    "switchesPerSecond" (context switches of the whole process). With the
+    argument 1 the window opens 0.5 s after its processor, as a host opens
+    it some time after making the plug-in; 0 opens it at once. */
 void windowAtRest (benchmark::State& state)
 {
     MorlithAudioProcessor processor;
+
+    if (state.range (0) != 0)
+        runMessageLoopFor (500);
+
     std::unique_ptr<MorlithAudioProcessorEditor> editor (makeWindow (processor));
 #if MORLITH_BENCHMARK_X11
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
@@ -113,18 +128,21 @@ void windowAtRest (benchmark::State& state)
     editor->setVisible (true);
     runMessageLoopFor (500);
 
-    double cpu = 0.0, wall = 0.0;
+    double cpu = 0.0, wall = 0.0, switches = 0.0;
 
     for (auto _ : state)
     {
         const auto cpuStart = processCpuSeconds();
+        const auto switchesStart = processContextSwitches();
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         runMessageLoopFor (2000);
         cpu += processCpuSeconds() - cpuStart;
+        switches += processContextSwitches() - switchesStart;
         wall += (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
     }
 
     state.counters["cpuPercent"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["switchesPerSecond"] = wall > 0.0 ? switches / wall : 0.0;
     editor->removeFromDesktop();
 }
 } // namespace
@@ -133,4 +151,4 @@ BENCHMARK (windowOpenAndClose)->Unit (benchmark::kMillisecond);
 BENCHMARK (windowFullPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (pollerTickWithWork)->Unit (benchmark::kMicrosecond);
 BENCHMARK (parameterListener)->Unit (benchmark::kNanosecond);
-BENCHMARK (windowAtRest)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (windowAtRest)->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillisecond);

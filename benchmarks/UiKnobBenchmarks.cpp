@@ -1,7 +1,9 @@
-// The cost of drawing one knob picture as a window repaint does: one
-// transformed draw of the decoded picture, into a software image of the
-// knob's size. The argument is the knob's size in pixels: the window's small
-// knobs are 80, its two frequency knobs 208.
+// The cost of drawing one knob as a window repaint does, into a software
+// image of the knob's size: knobDraw turns the decoded picture to a new angle
+// on every paint (a knob that moves), knobDrawSettled copies the knob that
+// stays at one angle from its kept turned picture. The argument is the knob's
+// size in pixels: the window's small knobs are 80, its two frequency knobs
+// 208.
 
 #include "ui/ControlProperties.h"
 #include "ui/KnobImageLookAndFeel.h"
@@ -10,7 +12,7 @@
 
 namespace
 {
-void knobDraw (benchmark::State& state)
+void drawKnobs (benchmark::State& state, float step)
 {
     const auto size = (int) state.range (0);
     KnobImageLookAndFeel lnf;
@@ -21,18 +23,23 @@ void knobDraw (benchmark::State& state)
     const auto rotary = knob.getRotaryParameters();
 
     juce::Image canvas (juce::Image::ARGB, size, size, true);
-    float proportion = 0.0f;
+    float proportion = 0.3f;
 
     for (auto _ : state)
     {
         juce::Graphics g (canvas);
         lnf.drawRotarySlider (g, 0, 0, size, size, proportion, rotary.startAngleRadians, rotary.endAngleRadians, knob);
-        proportion = proportion >= 1.0f ? 0.0f : proportion + 0.01f;
+        proportion = proportion >= 1.0f ? 0.0f : proportion + step;
         benchmark::ClobberMemory();
     }
 
     knob.setLookAndFeel (nullptr);
 }
+
+void knobDraw (benchmark::State& state) { drawKnobs (state, 0.01f); }
+
+void knobDrawSettled (benchmark::State& state) { drawKnobs (state, 0.0f); }
 } // namespace
 
 BENCHMARK (knobDraw)->Arg (80)->Arg (208)->Unit (benchmark::kMicrosecond);
+BENCHMARK (knobDrawSettled)->Arg (80)->Arg (208)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
-// The glass card painted cold (its shadow images rendered and blurred first)
-// and warm (both from the cache), and one level-meter tick with its repaint.
+// The glass card painted cold (its shadow images rendered and blurred and its
+// picture made first) and warm (copied from its picture), and one level-meter
+// tick with its repaint.
 
 #include "engine/PluginProcessor.h"
 #include "ui/InfoPanel.h"
@@ -17,8 +18,8 @@ void paintInto (juce::Component& component, juce::Image& image)
     component.paintEntireComponent (g, true);
 }
 
-/** A default card of the size given by the range arguments, with an empty
-    shadow cache before every paint. */
+/** A default card of the size given by the range arguments, with empty
+    shadow and card caches before every paint. */
 void defaultCardCold (benchmark::State& state)
 {
     InfoPanel panel;
@@ -29,6 +30,7 @@ void defaultCardCold (benchmark::State& state)
     {
         state.PauseTiming();
         TavUI::ShadowCache::clearForTesting();
+        TavUI::PanelPictureCache::clearForTesting();
         state.ResumeTiming();
 
         paintInto (panel, image);
@@ -36,6 +38,7 @@ void defaultCardCold (benchmark::State& state)
     }
 
     TavUI::ShadowCache::clearForTesting();
+    TavUI::PanelPictureCache::clearForTesting();
 }
 
 /** The blur alone, on the first shadow image of a 480 x 200 card: 716 x 436
@@ -56,7 +59,7 @@ void blurOfTheLargerShadow (benchmark::State& state)
     }
 }
 
-/** The same card again and again: both shadow images from the cache. */
+/** The same card again and again: copied from its picture. */
 void defaultCardWarm (benchmark::State& state)
 {
     InfoPanel panel;

@@ -49,7 +49,7 @@ MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor&
     showInitialBypassAndToggles();  // 24-25: the dim as bypass stands, the option buttons' looks (EditorFace)
     installShortcutKeys();          // 26: the key listener and the window's keyboard focus
     trackBothSets();                // 27-29: tracked index, both sets' bookkeeping, their baselines (EditorPresets)
-    goLive();                       // 30-32: parameter listeners, the size (and so the layout), the poller
+    goLive();                       // 30-32: parameter listeners, the size (and so the layout), the lifelong timers in step
 }
 
 void MorlithAudioProcessorEditor::prepareWindow()
@@ -113,7 +113,15 @@ void MorlithAudioProcessorEditor::goLive()
 
     setSize (windowWidth, windowHeight);
 
-    poller.startTimer (tavrin::ui::timing::frameMs);
+    // The timers that tick for the window's whole life (its poller, the
+    // meter's, the delay control's and the processor's poller) start again
+    // together here, so that from now on they fall due in one wake-up of the
+    // message thread every frame instead of one wake-up each.
+    using tavrin::ui::timing::frameMs;
+    levelMeter.startTimer (frameMs);
+    delayControl.startTimer (frameMs);
+    processor->poller.startTimer (frameMs);
+    poller.startTimer (frameMs);
 }
 
 //==============================================================================
@@ -244,8 +252,16 @@ void MorlithAudioProcessorEditor::releaseLookAndFeels()
 //==============================================================================
 void MorlithAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (! backgroundImage.isValid())
+        return;
+
+    // The artwork is resampled to the window's size once per display scale;
+    // every paint after that copies pixels.
+    const auto bounds = getLocalBounds();
+    backgroundPicture.draw (g, bounds, { TavUI::keyOf (backgroundImage) },
+                            [&] (juce::Graphics& pg) {
+        pg.drawImage (backgroundImage, bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
+    });
 }
 
 void MorlithAudioProcessorEditor::resized()

@@ -20,6 +20,7 @@
 #include "ui/LEDBar.h"
 #include "ui/MsDelayForPhaseControl.h"
 #include "ui/Palette.h"
+#include "ui/ScaledPicture.h"
 #include "ui/SharedLookAndFeels.h"
 #include "ui/ValueLabelFader.h"
 
@@ -210,6 +211,8 @@ public:
     MorlithAudioProcessor* processor;
     KnobImageLookAndFeel knobLookAndFeel;
     juce::Image backgroundImage;
+    /** The artwork at the window's size and display scale. */
+    TavUI::ScaledPicture backgroundPicture;
     PresetStore* presetStore;
 
     std::vector<PresetListItem> presetList;

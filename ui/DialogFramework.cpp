@@ -1,5 +1,6 @@
 #include "DialogFramework.h"
 
+#include "FadeLayer.h"
 #include "Palette.h"
 #include "PanelPainter.h"
 #include "Timings.h"
@@ -239,6 +240,8 @@ TavModalContent::TavModalContent()
 {
     setOpaque (false);
     setLookAndFeel (&lookAndFeel);
+    // The host fades the card in and out by its alpha.
+    TavUI::FadeLayer::install (*this);
 }
 
 TavModalContent::~TavModalContent()
@@ -256,8 +259,10 @@ void TavModalContent::paint (juce::Graphics& g)
 {
     auto style = makeDefaultPanelStyle();
     style.cornerRadius = 12.0f;
-    drawShadowedPanel (g, getLocalBounds().toFloat(), style);
+    drawCachedPanel (g, getLocalBounds().toFloat(), style);
 }
+
+void TavModalContent::alphaChanged() { TavUI::FadeLayer::repaintForAlpha (*this); }
 
 //==============================================================================
 EmbeddedDialogHost::EmbeddedDialogHost (juce::Component* contentToOwn, std::function<void (int)> initialResultCallback)

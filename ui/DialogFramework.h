@@ -171,6 +171,9 @@ public:
     /** The card: the default shadowed panel with corner radius 12. */
     void paint (juce::Graphics&) override;
 
+    /** Repaints with the layer of the fade kept (TavUI::FadeLayer). */
+    void alphaChanged() override;
+
     /** The look-and-feel this content owns. */
     TavDialogLookAndFeel& getDialogLookAndFeel() noexcept { return lookAndFeel; }
 

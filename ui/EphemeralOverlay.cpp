@@ -1,5 +1,6 @@
 #include "EphemeralOverlay.h"
 
+#include "FadeLayer.h"
 #include "PanelPainter.h"
 #include "Timings.h"
 
@@ -23,6 +24,11 @@ float phaseProgress (float elapsedSeconds, int durationMs) noexcept
 
 EphemeralOverlay::EphemeralOverlay()
 {
+    // Every frame of a fade changes only the alpha: the picture of the fill
+    // or card is kept and made again only when one of the members it is
+    // drawn from changes.
+    TavUI::FadeLayer::install (
+        *this, [this] { return pictureKey(); }, [this] { return flatFadeColour(); });
     setInterceptsMouseClicks (false, false);
     setAlpha (0.0f);
     setVisible (false);
@@ -144,6 +150,23 @@ void EphemeralOverlay::applyAlpha (float alpha)
 {
     const auto step = std::isnan (alpha) ? 0 : juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f));
     setAlpha ((float) step / 255.0f);
+}
+
+TavUI::PictureKey EphemeralOverlay::pictureKey() const noexcept
+{
+    const auto corners = (roundTopLeft ? 1 : 0) | (roundTopRight ? 2 : 0) | (roundBottomLeft ? 4 : 0)
+                         | (roundBottomRight ? 8 : 0) | (panelLook ? 16 : 0);
+    return { (juce::int64) fillColour.getARGB(), TavUI::keyBitsOf (cornerRadius), corners };
+}
+
+std::optional<juce::Colour> EphemeralOverlay::flatFadeColour() const
+{
+    const auto anyCorner = roundTopLeft || roundTopRight || roundBottomLeft || roundBottomRight;
+
+    if (! isTimerRunning() || panelLook || (cornerRadius > 0.0f && anyCorner))
+        return std::nullopt;
+
+    return fillColour;
 }
 
 void EphemeralOverlay::paint (juce::Graphics& g)

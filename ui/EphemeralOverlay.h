@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ScaledPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 /** A click-through layer that fades in and out by itself: a flash over a
     button when a shortcut or command fires, or a layer that fades in and
@@ -16,6 +20,11 @@
 
     A flash is started by the owner: it sets the colour, the corner radius and
     flags, then calls startFlash.
+
+    It paints through a TavUI::FadeLayer: its look is drawn once per size,
+    scale and look, and each frame of a fade only blends it; a plain fill
+    without rounded corners is one fill of the matching colour while it
+    fades.
 
     Message thread only. */
 class EphemeralOverlay : public juce::Component, public juce::Timer
@@ -69,6 +78,13 @@ public:
 
 private:
     void applyAlpha (float alpha);
+
+    /** What the overlay's look is drawn from, for its fade layer. */
+    TavUI::PictureKey pictureKey() const noexcept;
+
+    /** While a fade runs: the fill colour when the overlay draws nothing but
+        that colour over its bounds (the fill look without rounded corners). */
+    std::optional<juce::Colour> flatFadeColour() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EphemeralOverlay)
 };

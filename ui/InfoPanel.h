@@ -8,9 +8,14 @@
 class InfoPanel : public juce::Component
 {
 public:
-    InfoPanel() = default;
+    /** Fades through a kept layer (TavUI::FadeLayer): the window fades the
+        panels in and out by their alpha. */
+    InfoPanel();
 
     void paint (juce::Graphics&) override;
+
+    /** Repaints with the layer of the fade kept. */
+    void alphaChanged() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanel)

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "ControlProperties.h"
 #include "Fonts.h"
+#include "ScaledPicture.h"
 
 #include <cmath>
 
@@ -14,12 +15,32 @@ struct PropertyIds
     juce::Identifier thumbImage { TavUI::ControlProperties::linearThumbImage };
     juce::Identifier thumbWidth { TavUI::ControlProperties::linearThumbWidth };
     juce::Identifier thumbHeight { TavUI::ControlProperties::linearThumbHeight };
+    juce::Identifier knobPicture { "knob_picture" };
 };
 
 const PropertyIds& ids()
 {
     static const PropertyIds instance;
     return instance;
+}
+
+/** A knob's picture at the angle it was last drawn at, kept with the knob
+    (in its properties) so that it goes with it. */
+struct KnobPicture : juce::ReferenceCountedObject
+{
+    TavUI::ScaledPicture picture;
+};
+
+TavUI::ScaledPicture& knobPictureOf (juce::Slider& slider)
+{
+    auto& properties = slider.getProperties();
+
+    if (auto* kept = dynamic_cast<KnobPicture*> (properties[ids().knobPicture].getObject()))
+        return kept->picture;
+
+    auto* made = new KnobPicture();
+    properties.set (ids().knobPicture, juce::var (made));
+    return made->picture;
 }
 
 float finiteOr (float value, float fallback) noexcept
@@ -201,5 +222,11 @@ void KnobImageLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     const auto transform = juce::AffineTransform::rotation (angle, iw * 0.5f, ih * 0.5f)
                                .scaled (scale)
                                .translated ((w - scale * iw) * 0.5f, (h - scale * ih) * 0.5f);
-    g.drawImageTransformed (*image, transform, false);
+
+    // A knob that did not move since its last paint is copied from its turned
+    // picture; one that moves is turned directly.
+    const TavUI::PictureKey key { TavUI::keyOf (*image), TavUI::keyBitsOf (angle), TavUI::keyBitsOf (scale) };
+    knobPictureOf (slider).drawOnceSettled (g, slider.getLocalBounds(), key,
+                                            [&] (juce::Graphics& pg)
+                                            { pg.drawImageTransformed (*image, transform, false); });
 }

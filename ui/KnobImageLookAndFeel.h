@@ -70,7 +70,12 @@ public:
         Its pointer is drawn at 12 o'clock, so an angle of 0 draws it as stored.
         Every other knob, and one too small to show the picture, goes to
         juce::LookAndFeel_V4. A non-finite proportion reads as 0, non-finite
-        angles as 0 and 0. */
+        angles as 0 and 0.
+
+        A knob painted twice in a row at one angle, size and display scale
+        keeps its turned picture (in its properties, in physical pixels of the
+        scale) and is copied from it from then on; a knob that moves is turned
+        directly. */
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 

@@ -1,10 +1,14 @@
 #include "PanelPainter.h"
 
+#include "ScaledPicture.h"
 #include "StackBlur.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -22,6 +26,48 @@ bool isFinite (juce::Rectangle<float> r) noexcept
 {
     return std::isfinite (r.getX()) && std::isfinite (r.getY()) && std::isfinite (r.getWidth())
            && std::isfinite (r.getHeight());
+}
+
+juce::uint32 bitsOf (float value) noexcept { return (juce::uint32) TavUI::keyBitsOf (value); }
+
+/** A card picture: the card's size, the scale and every value of its style. */
+using PanelPictureKey = std::array<juce::uint32, 18>;
+
+PanelPictureKey makePanelPictureKey (juce::Rectangle<int> area, float scale, const PanelStyle& style) noexcept
+{
+    return { (juce::uint32) area.getWidth(),
+             (juce::uint32) area.getHeight(),
+             bitsOf (scale),
+             bitsOf (style.cornerRadius),
+             bitsOf (style.outlineThickness),
+             style.shadow1.colour.getARGB(),
+             (juce::uint32) style.shadow1.blur,
+             bitsOf (style.shadow1.spread),
+             bitsOf (style.shadow1.offsetY),
+             style.shadow2.colour.getARGB(),
+             (juce::uint32) style.shadow2.blur,
+             bitsOf (style.shadow2.spread),
+             bitsOf (style.shadow2.offsetY),
+             style.fillTop.getARGB(),
+             style.fillBottom.getARGB(),
+             style.outline.getARGB(),
+             style.sheen.getARGB(),
+             style.bottomShade.getARGB() };
+}
+
+struct PanelPicture
+{
+    PanelPictureKey key;
+    juce::Image image;
+    juce::uint64 lastUse;
+};
+
+/** The card pictures, made on first use and never destroyed (a card may
+    still paint while static objects are being destroyed). */
+std::vector<PanelPicture>& panelPictures()
+{
+    static auto* const pictures = new std::vector<PanelPicture>();
+    return *pictures;
 }
 
 bool fitsSizeLimit (juce::int64 width, juce::int64 height) noexcept
@@ -107,6 +153,43 @@ void drawShadowedPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const 
     g.setColour (style.outline);
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), r,
                             style.outlineThickness);
+}
+
+void drawCachedPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const PanelStyle& style)
+{
+    if (! isFinite (bounds))
+        return;
+
+    const auto scale = TavUI::physicalScaleOf (g);
+    const auto area = bounds.toNearestInt();
+    constexpr float maxSide = 4096.0f;
+
+    if (area.toFloat() != bounds || area.isEmpty() || (float) area.getWidth() * scale > maxSide
+        || (float) area.getHeight() * scale > maxSide)
+    {
+        drawShadowedPanel (g, bounds, style);
+        return;
+    }
+
+    static juce::uint64 uses = 0;
+    auto& pictures = panelPictures();
+    const auto key = makePanelPictureKey (area, scale, style);
+    auto found = std::find_if (pictures.begin(), pictures.end(), [&key] (const auto& p) { return p.key == key; });
+
+    if (found == pictures.end())
+    {
+        if ((int) pictures.size() >= maxPanelPictures)
+            pictures.erase (std::min_element (pictures.begin(), pictures.end(),
+                                              [] (const auto& a, const auto& b) { return a.lastUse < b.lastUse; }));
+
+        auto image =
+            TavUI::renderPicture (area, scale, [&] (juce::Graphics& pg) { drawShadowedPanel (pg, bounds, style); });
+        pictures.push_back ({ key, std::move (image), 0 });
+        found = std::prev (pictures.end());
+    }
+
+    found->lastUse = ++uses;
+    TavUI::drawPicture (g, found->image, area, scale);
 }
 
 void drawShadowLayer (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius,
@@ -218,3 +301,10 @@ void clearForTesting()
     shadowImageCache().clear();
 }
 } // namespace TavUI::ShadowCache
+
+namespace TavUI::PanelPictureCache
+{
+std::size_t size() { return panelPictures().size(); }
+
+void clearForTesting() { panelPictures().clear(); }
+} // namespace TavUI::PanelPictureCache

@@ -55,6 +55,20 @@ PanelStyle makeTintedPanelStyle (juce::Colour tint);
     thread. */
 void drawShadowedPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const PanelStyle& style);
 
+/** The card as drawShadowedPanel paints it over the bounds with the opaque
+    black fill a paint routine starts with, copied from a picture of the card
+    in physical pixels of the context's scale. The module keeps the pictures
+    of the last maxPanelPictures cards painted (by size, style and scale);
+    bounds that are not whole pixels, or larger than 4096 x 4096 physical
+    pixels, are painted directly. The copy blends the whole card at once where
+    drawing it blends its layers one by one, so a pixel may differ from
+    drawShadowedPanel's by the rounding of those blends (up to 4 units of a
+    channel over a busy background, 3 in the window). Message thread. */
+void drawCachedPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const PanelStyle& style);
+
+/** How many card pictures drawCachedPanel keeps. */
+inline constexpr int maxPanelPictures = 12;
+
 /** Paints one blurred layer of a card with the bounds and corner radius: the
     cached blurred shape, grown by spread on every side and moved down by
     offsetY, as a mask filled with the context's current fill. Blur radii
@@ -118,3 +132,12 @@ const juce::Image* find (const ShadowImageKey& key);
     be painting or hold one. Message thread. */
 void clearForTesting();
 } // namespace TavUI::ShadowCache
+
+namespace TavUI::PanelPictureCache
+{
+/** How many card pictures drawCachedPanel keeps now. Message thread. */
+std::size_t size();
+
+/** Forgets every card picture. Message thread. */
+void clearForTesting();
+} // namespace TavUI::PanelPictureCache

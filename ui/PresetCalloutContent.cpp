@@ -307,7 +307,7 @@ void PresetCalloutContent::paint (juce::Graphics& g)
 {
     auto style = makeTintedPanelStyle (cardTint);
     style.cornerRadius = 12.0f;
-    drawShadowedPanel (g, getLocalBounds().toFloat(), style);
+    drawCachedPanel (g, getLocalBounds().toFloat(), style);
 }
 
 void PresetCalloutContent::resized()

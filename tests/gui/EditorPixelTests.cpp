@@ -54,6 +54,49 @@ TEST (EditorPixels, BackgroundAtHalfScaleAndTheTopBar)
     guitest::snapshot (*editor, "window-tuning-info");
 }
 
+TEST (EditorPixels, TheWindowAtTwiceTheScaleAndBackAgain)
+{
+    auto processor = makeProcessor();
+    auto editor = makeEditor (*processor);
+    const auto atOne = guitest::snapshot (*editor, "window-at-1");
+    const auto atTwo = guitest::snapshot (*editor, "window-scale-2", 2.0f);
+    ASSERT_EQ (atTwo.getWidth(), 1792);
+    ASSERT_EQ (atTwo.getHeight(), 1056);
+
+    // At twice the scale the artwork's own pixels show, one for one.
+    const juce::Point<int> bare[] = { { 600, 500 }, { 400, 90 }, { 10, 500 }, { 880, 60 }, { 500, 360 } };
+    for (auto p : bare)
+        for (auto d : { juce::Point<int> (0, 0), juce::Point<int> (1, 1) })
+            EXPECT_EQ (guitest::pixelAt (atTwo, 2 * p.x + d.x, 2 * p.y + d.y),
+                       editor->backgroundImage.getPixelAt (2 * p.x + d.x, 2 * p.y + d.y))
+                << p.toString();
+
+    // Everything in its place: each 2 x 2 block close to the pixel at scale 1
+    // on average over the window (text and edges differ most).
+    double total = 0.0;
+    int samples = 0;
+    for (int y = 0; y < 528; y += 4)
+    {
+        for (int x = 0; x < 896; x += 4)
+        {
+            int sum = 0;
+            for (auto d : { juce::Point<int> (0, 0), { 1, 0 }, { 0, 1 }, { 1, 1 } })
+                sum += brightness (guitest::pixelAt (atTwo, 2 * x + d.x, 2 * y + d.y));
+            total += std::abs (sum / 4 - brightness (guitest::pixelAt (atOne, x, y)));
+            ++samples;
+        }
+    }
+    EXPECT_LT (total / samples, 4.0);
+
+    // Back at scale 1, the pictures kept for scale 2 are not used.
+    const auto again = guitest::snapshot (*editor, "window-at-1-again");
+    int differing = 0;
+    for (int y = 0; y < 528; ++y)
+        for (int x = 0; x < 896; ++x)
+            differing += atOne.getPixelAt (x, y) != again.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (EditorPixels, BypassDimsEverythingBelowTheTopBar)
 {
     auto processor = makeProcessor();

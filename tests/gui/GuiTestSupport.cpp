@@ -39,9 +39,9 @@ juce::File writePng (const juce::Image& image, const juce::String& name)
     return file;
 }
 
-juce::Image snapshot (juce::Component& component, const juce::String& name)
+juce::Image snapshot (juce::Component& component, const juce::String& name, float scale)
 {
-    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f)
+    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale)
                      .convertedToFormat (juce::Image::ARGB);
     writePng (image, name);
     return image;

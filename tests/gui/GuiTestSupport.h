@@ -2,7 +2,7 @@
 
 // The test bed of the window's widgets and dialogs.
 //
-//  - Snapshots: snapshot() paints a component at scale 1 into an ARGB image
+//  - Snapshots: snapshot() paints a component (at scale 1 unless told) into an ARGB image
 //    and writes it as a PNG into outputFolder() (next to the test binary, in
 //    gui-output/), named after the test, so a failed run shows what was drawn.
 //  - Input by handler: mouseEventFor() builds an event on the desktop's main
@@ -19,6 +19,7 @@
 //    step, so the tests and the plug-in code are compiled with the same
 //    definitions (modal loops stay off everywhere).
 
+#include "support/BareProcessor.h"
 #include "ui/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -46,38 +47,15 @@ struct ScopedWrapperType
     }
 };
 
-/** A processor that does nothing, for tests that need one to hang parameters
-    or a value-tree state on. */
-struct BareProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 /** The folder the PNGs go to, created on first use. */
 juce::File outputFolder();
 
 /** "<Suite>.<Test>-<name>.png" in outputFolder(); returns the file written. */
 juce::File writePng (const juce::Image& image, const juce::String& name);
 
-/** The component painted at scale 1 (with its children) into an ARGB image,
-    written as a PNG under the given name. */
-juce::Image snapshot (juce::Component& component, const juce::String& name);
+/** The component painted at the scale (with its children) into an ARGB
+    image, written as a PNG under the given name. */
+juce::Image snapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
 
 /** Non-premultiplied colour of one pixel. */
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
