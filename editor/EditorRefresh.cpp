@@ -164,9 +164,16 @@ void MorlithAudioProcessorEditor::componentVisibilityChanged (juce::Component& c
 
         self->releasePresetBarHoverLocks();
 
+        // A menu that the framework took away (a callout dismisses itself
+        // when the process leaves the foreground) is no longer this window's.
         if (auto* callout = self->stateMenuCallout.getComponent())
+        {
             if (! callout->isShowing())
+            {
+                callout->removeComponentListener (self);
                 self->stateMenuCallout = nullptr;
+            }
+        }
     });
 }
 

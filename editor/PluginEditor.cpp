@@ -239,6 +239,18 @@ void MorlithAudioProcessorEditor::closeMenusForTeardown()
     }
 
     closeStateMenu();
+
+    // Menus still fading out, or that the framework took away, stay children
+    // of this window until their callouts are deleted; none may call back
+    // into it, nor keep its look-and-feel, once it has gone.
+    for (auto* child : getChildren())
+    {
+        if (auto* callout = dynamic_cast<juce::CallOutBox*> (child))
+        {
+            callout->removeComponentListener (this);
+            callout->setLookAndFeel (nullptr);
+        }
+    }
 }
 
 void MorlithAudioProcessorEditor::releaseLookAndFeels()
