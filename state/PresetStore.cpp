@@ -207,21 +207,24 @@ bool endsInsideHexReference (const juce::String& text)
 /** A cheap look at the markup before the framework's parser sees it. The parser
     expands entities declared in a document type definition (without limit, and
     reading external files), and it recurses once per element level, so a
-    preset with a DOCTYPE, an entity or CDATA section, or nesting deeper than
-    the limit is refused here, as is text on which the parser would loop for
-    ever or read past its end (see above). So is "&<": the parser keeps a
-    reference it does not know as its name, everything up to the next ";",
-    and parses a name that starts with "<" as markup of its own, which none of
-    these checks would see (no well-formed document holds it). Comments and
-    processing instructions are skipped; '>' inside quoted attribute values is
-    not taken for a tag end. */
+    preset with a DOCTYPE, an entity or CDATA section, or more element openings
+    than the parser's recursion may take is refused here, as is text on which
+    the parser would loop for ever or read past its end (see above). The
+    openings are counted whatever the quotes and tags around them say: in a
+    damaged file the parser's idea of where a quoted value starts and ends can
+    differ from any walk of the markup, so only the count bounds its depth.
+    So is "&<": the parser keeps a reference it does not know as its name,
+    everything up to the next ";", and parses a name that starts with "<" as
+    markup of its own, which none of these checks would see (no well-formed
+    document holds it). Comments and processing instructions are skipped;
+    '>' inside quoted attribute values is not taken for a tag end. */
 bool isPlainShallowMarkup (const juce::String& text)
 {
-    if (! instructionsAreFollowedByMarkup (text) || endsInsideHexReference (text) || text.contains ("&<"))
+    if (! instructionsAreFollowedByMarkup (text) || endsInsideHexReference (text) || text.contains ("&<")
+        || ! hasAtMostElementOpenings (text, PresetStore::maxPresetElementOpenings))
         return false;
 
     auto p = text.getCharPointer();
-    int depth = 0;
 
     auto skipPast = [&p] (const char* terminator)
     {
@@ -274,8 +277,6 @@ bool isPlainShallowMarkup (const juce::String& text)
 
         if (next == '/')
         {
-            --depth;
-
             if (! skipPast (">"))
                 return false;
 
@@ -284,7 +285,7 @@ bool isPlainShallowMarkup (const juce::String& text)
 
         // An opening tag: find its end, stepping over quoted attribute values.
         ++p;
-        juce::juce_wchar quote = 0, previous = 0;
+        juce::juce_wchar quote = 0;
 
         while (! p.isEmpty())
         {
@@ -304,7 +305,6 @@ bool isPlainShallowMarkup (const juce::String& text)
                 break;
             }
 
-            previous = c;
             ++p;
         }
 
@@ -312,9 +312,6 @@ bool isPlainShallowMarkup (const juce::String& text)
             return false;
 
         ++p;
-
-        if (previous != '/' && ++depth > PresetStore::maxPresetNestingDepth)
-            return false;
     }
 
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredXml.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The outcome of a preset save: code 0 with an empty message on success,
@@ -127,8 +129,10 @@ public:
     /** Larger preset files are refused without being parsed. */
     static constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
-    /** Deeper element nesting is refused before parsing (a preset needs 4). */
-    static constexpr int maxPresetNestingDepth = 16;
+    /** Files with more element openings are refused before parsing: the
+        count bounds the parser's recursion. A preset the store writes holds
+        19 elements, the shipped Default 21. */
+    static constexpr int maxPresetElementOpenings = maxStoredXmlElements;
 
     /** The processor's parameter state. */
     juce::AudioProcessorValueTreeState& parameters;

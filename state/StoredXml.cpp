@@ -158,12 +158,17 @@ bool isSafeXmlText (const juce::String& text)
             return false;
     }
 
+    return hasAtMostElementOpenings (text, maxStoredXmlElements);
+}
+
+bool hasAtMostElementOpenings (const juce::String& text, int limit)
+{
     // The parser opens one level per "<" that does not close an element, and
     // it stops reading at the first zero, as this walk does.
     int openings = 0;
 
-    for (const char* p = bytes; *p != 0; ++p)
-        if (p[0] == '<' && p[1] != '/' && ++openings > maxStoredXmlElements)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && *(p + 1) != '/' && ++openings > limit)
             return false;
 
     return true;

@@ -22,6 +22,13 @@
     can never go deeper than this count. */
 inline constexpr int maxStoredXmlElements = 256;
 
+/** Whether the text holds at most `limit` element openings: every "<" that
+    is not followed by "/", wherever it stands (in a quoted value, a comment
+    or a damaged tag alike). The framework's parser opens at most one level
+    per such "<" and reads the characters just as this walk does, so no
+    quoting or damage can take its recursion deeper than the count. */
+bool hasAtMostElementOpenings (const juce::String& text, int limit);
+
 /** Whether the text may be handed to the framework's XML parser: it is
     valid UTF-8 in its shortest form (no overlong sequence), every "&" begins
     a complete reference ending in ";", it holds no document type declaration

@@ -7,6 +7,7 @@
 // way a user preset can then be saved, and that file loads again.
 
 #include "FuzzSupport.h"
+#include "support/DeepPresets.h"
 #include "state/EmbeddedResources.h"
 #include "state/ParamTreeValidation.h"
 
@@ -130,6 +131,15 @@ std::vector<juce::MemoryBlock> seeds()
                                "<PARAM id=\"clipMode\" value=\"1.5\"/></morlithParams>"));
     // An overlong "&" ("\xc0\xa6") before a character reference.
     result.push_back (fuzz::literalBytes ("<morlithParams>\xc0\xa6<m>&#x0;"));
+
+    // Files whose damaged tags hid thousands of levels from the reader's
+    // old walk of the markup.
+    for (const auto& found : DeepPresets::found())
+    {
+        juce::MemoryBlock bytes;
+        fuzz::require (found.loadFileAsData (bytes), "a found deep preset can be read");
+        result.push_back (bytes);
+    }
 
     // UTF-16 with its byte-order mark.
     juce::MemoryOutputStream wide;

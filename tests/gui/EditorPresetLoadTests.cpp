@@ -4,6 +4,9 @@
 
 #include "PresetFlowTestSupport.h"
 
+#include "tests/support/DeepPresets.h"
+#include "ui/PresetCalloutContent.h"
+
 using namespace presetflow;
 
 namespace
@@ -168,6 +171,71 @@ TEST_F (EditorPresetLoad, AFailedLoadSaysSoOnceAndChangesNothing)
         finishFades();
         EXPECT_EQ (editor->modalHostCount, 0);
         EXPECT_TRUE (capture() == before);
+    }
+}
+
+TEST_F (EditorPresetLoad, DeepCraftedFilesPickedFromTheMenuAreRefusedAndChangeNothing)
+{
+    // Files passed around as presets, whose damaged tags hide thousands of
+    // levels of nesting: each would take the window down with the parser's
+    // recursion, the largest even in a release build.
+    onlyThesePresets ({ { "Factory/Default.tav", "0" }, { "User/Kept.tav", "-3" } });
+    std::vector<juce::String> crafted;
+
+    for (const auto& found : DeepPresets::found())
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (found.loadFileAsData (bytes));
+        const auto name = "User/" + found.getFileNameWithoutExtension();
+        ASSERT_TRUE (file (name + ".tav").replaceWithData (bytes.getData(), bytes.getSize()));
+        crafted.push_back (name);
+
+        if (crafted.size() == 1)
+        {
+            const auto grown = DeepPresets::grownTo (bytes);
+            ASSERT_TRUE (file ("User/Deep.tav").replaceWithData (grown.getData(), grown.getSize()));
+            crafted.push_back ("User/Deep");
+        }
+    }
+
+    ASSERT_EQ (crafted.size(), 5u);
+    editor->rebuildPresetList();
+    showOnDesktop();
+    editor->loadPresetByName ("User/Kept");
+    ASSERT_TRUE (turnKnobAndWaitForMarker());
+    ASSERT_EQ (shown(), " Kept * ");
+
+    const auto before = capture();
+    const auto filesBefore = listing();
+
+    for (const auto& name : crafted)
+    {
+        SCOPED_TRACE (name);
+        window->click (centreOf (editor->presetNameButton));
+
+        TavDialog::PresetCalloutContent* menu = nullptr;
+
+        if (auto* callout = editor->presetMenuCallout.getComponent())
+            for (auto* child : callout->getChildren())
+                if (auto* content = dynamic_cast<TavDialog::PresetCalloutContent*> (child))
+                    menu = content;
+
+        ASSERT_NE (menu, nullptr);
+        const auto& rows = menu->getVisibleRows();
+        const auto row = std::find_if (rows.begin(), rows.end(), [&] (const PresetEntry& r) { return r.name == name; });
+        ASSERT_NE (row, rows.end());
+
+        const auto area = menu->list.getRowPosition ((int) std::distance (rows.begin(), row), true);
+        window->click (editor->getLocalPoint (&menu->list, area.getCentre()).toFloat());
+
+        ASSERT_EQ (editor->modalHostCount, 1);
+        expectInformationCard (notLoadedTitle, notLoadedMessage);
+        EXPECT_TRUE (capture() == before);
+
+        acknowledge();
+        EXPECT_EQ (editor->modalHostCount, 0);
+        EXPECT_TRUE (capture() == before);
+        EXPECT_TRUE (compare (filesBefore, listing()).none());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/DeepPresets.h"
 #include "support/PresetTestSupport.h"
 
 using namespace PresetTestSupport;
@@ -74,6 +75,8 @@ void writeText (const juce::File& file, const juce::String& text)
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
 }
+
+juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
 juce::String paramLines (std::initializer_list<std::pair<const char*, const char*>> params)
 {
@@ -429,6 +432,74 @@ TEST_F (PresetStoreTest, DamagedAndHostileFilesAreRefusedAndChangeNothing)
     ASSERT_TRUE (vanishing.deleteFile());
     EXPECT_FALSE (store.load (resolved));
 
+    EXPECT_EQ (snapshot (processor.parameters), before);
+}
+
+TEST_F (PresetStoreTest, NoQuoteOrDamagedTagHidesElementsFromTheLimit)
+{
+    // The parser ends a tag at a character it cannot read there, say a quote
+    // right after the tag's name, and reads what follows as text, so a walk
+    // that takes that quote for the start of a value sees no levels where the
+    // parser opens one per "<a>".
+    const auto levels = juce::String::repeatedString ("<a>", 100000);
+    const auto good = paramLines ({ { "inputGain", "3" } });
+
+    struct Case { juce::String what; juce::MemoryBlock bytes; };
+    std::vector<Case> cases {
+        { "a quote after a tag's name", bytesOf ("<morlithParams><b\"/>" + levels + "\"/></morlithParams>") },
+        { "a single quote after a tag's name", bytesOf ("<morlithParams><b'/>" + levels + "'/></morlithParams>") },
+        { "levels inside a value", bytesOf ("<morlithParams><PARAM id=\"kem\" value=\"" + levels + "\"/></morlithParams>") },
+        { "levels inside a comment", bytesOf ("<morlithParams><!--" + levels + "-->" + good + "</morlithParams>") },
+    };
+
+    const auto found = DeepPresets::found();
+    ASSERT_EQ (found.size(), 4);
+
+    for (const auto& f : found)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (f.loadFileAsData (bytes));
+        cases.push_back ({ f.getFileName(), bytes });
+        cases.push_back ({ f.getFileName() + " at a megabyte", DeepPresets::grownTo (bytes) });
+    }
+
+    setDistinctValues();
+    const auto before = snapshot (processor.parameters);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_LE ((juce::int64) c.bytes.getSize(), PresetStore::maxPresetFileBytes);
+        const auto file = user ("Deep.tav");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        EXPECT_FALSE (store.load (file));
+        EXPECT_EQ (snapshot (processor.parameters), before);
+    }
+}
+
+TEST_F (PresetStoreTest, AWellFormedPresetLoadsUpToTheElementLimit)
+{
+    // The store's own form (declaration, root and PARAMs), the rest of the
+    // openings as repeats of a PARAM with the same value, which are allowed.
+    const auto withOpenings = [] (int openings)
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<morlithParams>\n");
+
+        for (int i = 2; i < openings; ++i)
+            text << "  <PARAM id=\"inputGain\" value=\"3.0\"/>\n";
+
+        return text + "</morlithParams>\n";
+    };
+
+    const auto file = user ("Many.tav");
+    writeText (file, withOpenings (PresetStore::maxPresetElementOpenings));
+    ASSERT_TRUE (store.load (file));
+    EXPECT_FLOAT_EQ (realValue (processor.parameters, ParamIDs::inputGain), 3.0f);
+
+    setDistinctValues();
+    const auto before = snapshot (processor.parameters);
+    writeText (file, withOpenings (PresetStore::maxPresetElementOpenings + 1));
+    EXPECT_FALSE (store.load (file));
     EXPECT_EQ (snapshot (processor.parameters), before);
 }
 
