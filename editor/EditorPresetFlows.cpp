@@ -107,7 +107,7 @@ void MorlithAudioProcessorEditor::showLoadedPreset (int active)
 
     presetFlashOverlay.setBounds (presetNameButton.getBounds());
     presetFlashOverlay.toFront (false);
-    presetFlashOverlay.startFlash (50, 300, 0.4f, 1);
+    presetFlashOverlay.startFlash (tavrin::ui::timing::presetFlashInMs, tavrin::ui::timing::presetFlashOutMs, 0.4f, 1);
 
     raiseTopmostDialog();
 

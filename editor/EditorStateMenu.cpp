@@ -296,7 +296,7 @@ void MorlithAudioProcessorEditor::flashButtonRepeating (juce::Component& button,
     overlay.setBounds (button.getBounds());
     overlay.toFront (false);
 
-    overlay.startFlash (60, 260, peakAlpha, repeats);
+    overlay.startFlash (tavrin::ui::timing::buttonFlashInMs, tavrin::ui::timing::buttonFlashOutMs, peakAlpha, repeats);
     raiseTopmostDialog();
 }
 

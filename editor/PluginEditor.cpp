@@ -34,22 +34,22 @@ MorlithAudioProcessorEditor::MorlithAudioProcessorEditor (MorlithAudioProcessor&
       v3Button ("V3", makeButtonFont (15.0f)),
       levelMeter (p)
 {
-    prepareWindow();                // 2-5: AAX tags of the unbound controls, look-and-feels, change listener, artwork
-    buildFace();                    // 6, first part: the LOW and HI sections, OUT, the drive sliders (EditorFace)
-    buildOptionsKnobs();            // 6, second part: IN, MIX and HEADROOM in the options panel (EditorOptionsPanel)
-    addPanelsAndInfoToggle();       // 7-8: the three panels, the click-away layer, the logo's hitbox (EditorInfoArea)
-    buildOptionsButtons();          // 9: limiter mode, TRAFO, phase and delay (EditorOptionsPanel)
-    buildInfoButtons();             // 10: MANUAL, WEBSITE, SHORTCUTS (EditorInfoArea)
-    buildTuningPanel();             // 11: the six tuning knobs, RESO and V3 (EditorTuningPanel)
-    buildVersionLabel();            // 12: the version line of the options panel (EditorOptionsPanel)
-    buildTopBar();                  // 13-14: the preset bar, A and B, "+" and BYP, and their shapes (EditorTopBar)
-    stylePanelButtons();            // 15-16: the dark style of the panels' buttons and their first colours
-    bindBypassAndAddOverlays();     // 17-18: BYP's attachment, the dim and flash overlays, the meter (EditorFace)
-    takeFirstSnapshot();            // 19-23: preset list, sets' names, changed flags, tracked IDs (EditorPresets)
-    showInitialBypassAndToggles();  // 24-25: the dim as bypass stands, the option buttons' looks (EditorFace)
-    installShortcutKeys();          // 26: the key listener and the window's keyboard focus
-    trackBothSets();                // 27-29: tracked index, both sets' bookkeeping, their baselines (EditorPresets)
-    goLive();                       // 30-32: parameter listeners, the size (and so the layout), the lifelong timers in step
+    prepareWindow();                // AAX tags of the unbound controls, the look-and-feels, the change listener, the artwork
+    buildFace();                    // the LOW and HI sections, OUT and the drive sliders (EditorFace)
+    buildOptionsKnobs();            // IN, MIX and HEADROOM in the options panel (EditorOptionsPanel)
+    addPanelsAndInfoToggle();       // the three panels, the click-away layer and the logo's hitbox (EditorInfoArea)
+    buildOptionsButtons();          // the limiter mode, TRAFO, phase and delay (EditorOptionsPanel)
+    buildInfoButtons();             // MANUAL, WEBSITE and SHORTCUTS (EditorInfoArea)
+    buildTuningPanel();             // the six tuning knobs, RESO and V3 (EditorTuningPanel)
+    buildVersionLabel();            // the version line of the options panel (EditorOptionsPanel)
+    buildTopBar();                  // the preset bar, A and B, "+" and BYP, and their shapes (EditorTopBar)
+    stylePanelButtons();            // the dark style of the panels' buttons and their first colours
+    bindBypassAndAddOverlays();     // BYP's attachment, the dim and flash overlays and the meter (EditorFace)
+    takeFirstSnapshot();            // the preset list, the sets' names, changed flags and tracked IDs (EditorPresets)
+    showInitialBypassAndToggles();  // the dim as bypass stands and the option buttons' looks (EditorFace)
+    installShortcutKeys();          // the key listener and the window's keyboard focus
+    trackBothSets();                // the tracked index, both sets' bookkeeping and their baselines (EditorPresets)
+    goLive();                       // the parameter listeners, the size (and so the layout), the lifelong timers in step
 }
 
 void MorlithAudioProcessorEditor::prepareWindow()

@@ -21,6 +21,14 @@ constexpr int clickAwayLingerMs = 220;
 constexpr int setSwitchEchoMs = 60;
 /** How long a preset load ignores the parameter changes it causes itself. */
 constexpr int presetLoadEchoMs = 80;
+/** The white flash over the preset name when a preset loads: its rise and
+    its fade. */
+constexpr int presetFlashInMs = 50;
+constexpr int presetFlashOutMs = 300;
+/** The flash over a button that a click, a key or a set operation acts on:
+    its rise and its fade. */
+constexpr int buttonFlashInMs = 60;
+constexpr int buttonFlashOutMs = 260;
 /** A callout is placed again, and the window looks at a callout that
     turned visible or invisible, once the change has run. */
 constexpr int calloutSettleMs = 1;
