@@ -12,7 +12,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 mode="${1:-build}"
 build_dir="${MORLITH_BUILD_DIR:-$here/build}"
-jobs="$(nproc)"
+source "$here/tools/build-jobs.sh"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -51,7 +51,7 @@ install_packages() {
 configure_and_build() {
     local dir="$1"; shift
     cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$(morlith_build_jobs)"
 }
 
 case "$mode" in

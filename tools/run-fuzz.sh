@@ -10,10 +10,13 @@
 #   tools/run-fuzz.sh --run-only [seconds per target]
 #
 # MORLITH_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz);
-# CMAKE_BUILD_PARALLEL_LEVEL limits the compile jobs (default: every core).
+# CMAKE_BUILD_PARALLEL_LEVEL sets the compile jobs (default: what the cores and
+# the free memory allow, tools/build-jobs.sh; inside a make's job server, as in
+# the test command, the jobs that server hands out).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/build-jobs.sh"
 build_dir="${MORLITH_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 phase=all
 case "${1:-}" in
@@ -21,7 +24,11 @@ case "${1:-}" in
     --run-only) phase=run; shift ;;
 esac
 seconds="${1:-30}"
-jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+if [[ -n ${CMAKE_BUILD_PARALLEL_LEVEL:-} || ${MAKEFLAGS:-} == *jobserver* ]]; then
+    parallel=() # cmake --build reads the first itself, and make the second
+else
+    parallel=(-j "$(morlith_build_jobs)")
+fi
 targets=(MorlithFuzzState MorlithFuzzParamTree MorlithFuzzPreset)
 
 # The preset reader has a dictionary of the preset format; the other two share
@@ -37,7 +44,7 @@ if [ "$phase" != run ]; then
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORLITH_FUZZ=ON \
           -DMORLITH_BUILD_TESTS=OFF -DMORLITH_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+    cmake --build "$build_dir" "${parallel[@]}" --target "${targets[@]}"
 fi
 [ "$phase" != build ] || exit 0
 

@@ -11,48 +11,64 @@
 #
 # MORLITH_SKIP_SANITIZERS=1 leaves out the sanitizer and fuzz runs,
 # MORLITH_SKIP_WINDOWS=1 the Windows cross build and its check under Wine.
+# The side-by-side builds share one pool of compile jobs, bounded by the cores
+# and by the memory available when they start (tools/build-jobs.sh);
+# MORLITH_BUILD_JOBS sets the pool's size instead.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/build-jobs.sh"
 build_dir="${1:-$here/build}"
 jobs="$(nproc)"
+build_jobs="${MORLITH_BUILD_JOBS:-$(morlith_build_jobs)}"
 logs="$(mktemp -d)"
 status=0
 
-configure() {
-    local dir="$1"; shift
-    cmake -S "$here" -B "$dir" "$@" >/dev/null
-}
-
-sanitizer_build() {
-    local name="$1" dir="$here/build-$1"; shift
-    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-              -DMORLITH_SANITIZER="$name" -DMORLITH_BUILD_BENCHMARKS=OFF "$@"
-    cmake --build "$dir" -j "$jobs" --target MorlithTests
-}
-
 with_display() { xvfb-run -a -s "-screen 0 1920x1200x24" "$@"; }
 
-run_build() {
-    local name="$1"; shift
-    if "$@" >"$logs/$name.log" 2>&1; then
-        echo "   built: $name"
-    else
-        echo "   build FAILED: $name"; tail -n 60 "$logs/$name.log"; return 1
-    fi
+# The builds, each a name and a command; they run side by side as the targets
+# of one make with build_jobs jobs. Every build inside takes its compile jobs
+# from that make's job server (so no build is given -j of its own), which
+# bounds them together: at most build_jobs compilers run at any time, and a
+# build that finishes early leaves its jobs to the others.
+pool="$logs/builds.mk"
+builds=()
+add_build() {
+    local name="$1" command
+    shift
+    command="$(printf '%q ' "$@")"
+    builds+=("$name")
+    printf '%s:\n\t+@%s >%q 2>&1; echo $$? >%q\n' "$name" "${command//\$/\$\$}" \
+        "$logs/$name.log" "$logs/$name.status" >>"$pool"
 }
 
-echo "== Building"
-pids=()
-run_build plain bash -c "cmake -S '$here' -B '$build_dir' -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build '$build_dir' -j $jobs" & pids+=($!)
+# A CMake build: its folder, the target ("" for all), then the configure options.
+cmake_build() {
+    add_build "$1" bash -c 'cmake -S "$0" -B "$1" "${@:3}" >/dev/null && cmake --build "$1" ${2:+--target "$2"}' \
+        "$here" "$2" "$3" "${@:4}"
+}
+sanitizer_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DMORLITH_BUILD_BENCHMARKS=OFF)
+
+cmake_build plain "$build_dir" "" -DCMAKE_BUILD_TYPE=Release
 if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then
     # The AddressSanitizer build runs the chain's per-sample path, so the
     # sample-by-sample reference comparison covers it as well as the kernel.
-    run_build address sanitizer_build address -DMORLITH_STEREO_KERNEL=OFF & pids+=($!)
-    run_build thread sanitizer_build thread & pids+=($!)
-    run_build fuzz "$here/tools/run-fuzz.sh" --build-only & pids+=($!)
+    cmake_build address "$here/build-address" MorlithTests "${sanitizer_options[@]}" -DMORLITH_SANITIZER=address \
+        -DMORLITH_STEREO_KERNEL=OFF
+    cmake_build thread "$here/build-thread" MorlithTests "${sanitizer_options[@]}" -DMORLITH_SANITIZER=thread
+    add_build fuzz "$here/tools/run-fuzz.sh" --build-only
 fi
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+echo "== Building (${builds[*]}: $build_jobs compile jobs together)"
+printf 'all: %s\n.PHONY: all %s\n' "${builds[*]}" "${builds[*]}" >>"$pool"
+env -u CMAKE_BUILD_PARALLEL_LEVEL make --no-print-directory -j "$build_jobs" -f "$pool" all
+for name in "${builds[@]}"; do
+    if [ "$(cat "$logs/$name.status" 2>/dev/null)" = 0 ]; then
+        echo "   built: $name"
+    else
+        echo "   build FAILED: $name"; tail -n 60 "$logs/$name.log"; status=1
+    fi
+done
 [ "$status" -eq 0 ] || exit 1
 
 if [ "${MORLITH_SKIP_SANITIZERS:-0}" != "1" ]; then

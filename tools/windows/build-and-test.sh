@@ -25,11 +25,8 @@ wine_timeout="${MORLITH_WINE_TIMEOUT:-600}"
 build_only=0
 [[ ${1:-} == --build-only ]] && build_only=1
 
-free_gb="$(awk '/MemAvailable/ { print int($2 / 1048576) }' /proc/meminfo)"
-default_jobs=$(( free_gb / 2 ))
-(( default_jobs < 1 )) && default_jobs=1
-(( default_jobs > $(nproc) )) && default_jobs=$(nproc)
-jobs="${MORLITH_WIN_JOBS:-$default_jobs}"
+source "$repo/tools/build-jobs.sh"
+jobs="${MORLITH_WIN_JOBS:-$(morlith_build_jobs)}"
 
 module_rel=plugin/Morlith_artefacts/Release/VST3/Morlith.vst3
 win_module="$win_build/$module_rel/Contents/x86_64-win/Morlith.vst3"
