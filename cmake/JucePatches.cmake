@@ -21,7 +21,8 @@ option(MORLITH_PATCH_JUCE
 
 set(MORLITH_JUCE_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/vst3-input-mapping-by-reference.patch")
-set(MORLITH_JUCE_MODULE_PATCHES)
+set(MORLITH_JUCE_MODULE_PATCHES
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/vst3-state-tail-inside-state.patch")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND MORLITH_JUCE_MODULE_PATCHES
         "${CMAKE_CURRENT_LIST_DIR}/juce-patches/embedded-window-own-parent-position.patch")
