@@ -10,8 +10,10 @@
 #   folder first on its include path.
 # - A file of a module's own translation unit, which the module's .cpp includes by a relative
 #   path (juce_gui_basics/native/juce_linux_Windowing.cpp): the whole module is copied to
-#   <build>/juce-patched-modules with the file patched, and the module's target compiles the
-#   copy, for every target that links the module.
+#   <build>/juce-patched-modules with the file patched, and the module's targets compile the
+#   copy, for every target that links them: the module's own target and the targets named
+#   <module>_<kind> that compile files of it (juce_audio_plugin_client_VST3 compiles the VST3
+#   wrapper, juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp).
 
 option(MORLITH_PATCH_JUCE
        "Build against the patched framework files (cmake/juce-patches/); OFF builds against the installed framework unchanged"
@@ -19,7 +21,8 @@ option(MORLITH_PATCH_JUCE
 
 set(MORLITH_JUCE_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/vst3-input-mapping-by-reference.patch")
-set(MORLITH_JUCE_MODULE_PATCHES)
+set(MORLITH_JUCE_MODULE_PATCHES
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/vst3-state-tail-inside-state.patch")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND MORLITH_JUCE_MODULE_PATCHES
         "${CMAKE_CURRENT_LIST_DIR}/juce-patches/embedded-window-own-parent-position.patch")
@@ -90,20 +93,35 @@ function(morlith_apply_juce_patches)
     foreach(patch_file IN LISTS MORLITH_JUCE_MODULE_PATCHES)
         morlith_juce_patch_target("${patch_file}" changed)
         string(REGEX MATCH "^[^/]+" module "${changed}")
-        if(NOT TARGET ${module})
-            message(FATAL_ERROR "${patch_file} changes ${changed}, but there is no module target ${module}")
-        endif()
 
         # The module's other files as they are installed (the patched one is written apart, so
-        # that copying again leaves it alone), then the module's target compiles the copy.
+        # that copying again leaves it alone), then the module's targets compile the copy.
         string(REPLACE "${module}/" "" inside_module "${changed}")
         file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${MORLITH_PATCHED_JUCE_MODULES_DIR}"
              PATTERN "${inside_module}" EXCLUDE)
         morlith_write_patched_juce_file("${patch_file}" "${changed}" "${MORLITH_PATCHED_JUCE_MODULES_DIR}/${changed}")
 
-        get_target_property(sources ${module} INTERFACE_SOURCES)
-        list(TRANSFORM sources REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${MORLITH_PATCHED_JUCE_MODULES_DIR}/${module}/")
-        set_target_properties(${module} PROPERTIES INTERFACE_SOURCES "${sources}")
+        # The module's target and its wrapper targets (juce_audio_plugin_client_VST3 and the
+        # like), all made by find_package(JUCE) in this folder: each one that compiles files of
+        # the module.
+        get_property(targets DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
+        list(FILTER targets INCLUDE REGEX "^${module}(_[A-Za-z0-9]+)?$")
+        set(retargeted)
+        foreach(target IN LISTS targets)
+            get_target_property(sources ${target} INTERFACE_SOURCES)
+            if(NOT sources)
+                continue()
+            endif()
+            set(copied_sources ${sources})
+            list(TRANSFORM copied_sources REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${MORLITH_PATCHED_JUCE_MODULES_DIR}/${module}/")
+            if(NOT copied_sources STREQUAL sources)
+                set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${copied_sources}")
+                list(APPEND retargeted ${target})
+            endif()
+        endforeach()
+        if(NOT retargeted)
+            message(FATAL_ERROR "${patch_file} changes ${changed}, but no target compiles files of ${module}")
+        endif()
     endforeach()
 endfunction()
 

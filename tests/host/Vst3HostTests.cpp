@@ -85,13 +85,74 @@ protected:
         return morlith::vst3host::createInstance (format, description);
     }
 
-    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    static juce::AudioProcessorParameter* parameterOf (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
-        for (auto* p : instance->getParameters())
+        for (auto* p : plugin.getParameters())
             if (p->getName (100) == name)
                 return p;
 
         return nullptr;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    {
+        return parameterOf (*instance, name);
+    }
+
+    static std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    /** A new instance with some settings away from the defaults and the wrapper's bypass
+        as given. */
+    std::unique_ptr<juce::AudioPluginInstance> loadWithSettings (bool wrapperBypassed)
+    {
+        auto plugin = load();
+
+        if (plugin == nullptr)
+            return plugin;
+
+        const std::pair<const char*, float> settings[] { { "Input", 0.5625f }, { "HI Width", 0.3f },
+                                                         { "Global Mix", 0.4f }, { "Limiter Mode", 0.5f } };
+
+        for (const auto& [name, value] : settings)
+            parameterOf (*plugin, name)->setValueNotifyingHost (value);
+
+        plugin->getBypassParameter()->setValueNotifyingHost (wrapperBypassed ? 1.0f : 0.0f);
+        return plugin;
+    }
+
+    /** One block of the test signal through the instance's chain (the wrapper's bypass
+        switched off first); every sample that comes out must be finite. */
+    static void expectFiniteOutput (juce::AudioPluginInstance& plugin)
+    {
+        plugin.getBypassParameter()->setValueNotifyingHost (0.0f);
+        plugin.setPlayConfigDetails (hostref::numChannels, hostref::numChannels, hostref::sampleRate, hostref::blockSize);
+        plugin.prepareToPlay (hostref::sampleRate, hostref::blockSize);
+
+        juce::AudioBuffer<float> buffer (hostref::numChannels, hostref::blockSize);
+
+        for (int ch = 0; ch < hostref::numChannels; ++ch)
+            for (int i = 0; i < hostref::blockSize; ++i)
+                buffer.setSample (ch, i, hostref::input (ch, i));
+
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        plugin.releaseResources();
+
+        for (int ch = 0; ch < hostref::numChannels; ++ch)
+            for (int i = 0; i < hostref::blockSize; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                {
+                    ADD_FAILURE() << "channel " << ch << " sample " << i << " is " << buffer.getSample (ch, i);
+                    return;
+                }
     }
 
     static juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
@@ -127,21 +188,27 @@ protected:
         return size <= stream.getSize() ? juce::MemoryBlock (stream.getData(), size) : juce::MemoryBlock();
     }
 
-    /** The host state with another plug-in blob in front of the wrapper's data. */
-    static juce::MemoryBlock withPluginBlob (const juce::MemoryBlock& hostState, const juce::MemoryBlock& blob)
+    /** The host state with another IComponent stream, which the host hands to the
+        plug-in's IComponent::setState as it is. */
+    static juce::MemoryBlock withComponentStream (const juce::MemoryBlock& hostState, const juce::MemoryBlock& stream)
     {
         auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        const auto stream = componentStreamOf (hostState);
-        auto replaced = blob;
-        replaced.append (stream.begin() + pluginBlobSize (stream), stream.getSize() - pluginBlobSize (stream));
-
         auto* component = head->getChildByName ("IComponent");
         component->deleteAllChildElements();
-        component->addTextElement (replaced.toBase64Encoding());
+        component->addTextElement (stream.toBase64Encoding());
 
         juce::MemoryBlock result;
         juce::AudioProcessor::copyXmlToBinary (*head, result);
         return result;
+    }
+
+    /** The host state with another plug-in blob in front of the wrapper's data. */
+    static juce::MemoryBlock withPluginBlob (const juce::MemoryBlock& hostState, const juce::MemoryBlock& blob)
+    {
+        const auto stream = componentStreamOf (hostState);
+        auto replaced = blob;
+        replaced.append (stream.begin() + pluginBlobSize (stream), stream.getSize() - pluginBlobSize (stream));
+        return withComponentStream (hostState, replaced);
     }
 
     static std::unique_ptr<juce::XmlElement> morlithStateOf (const juce::MemoryBlock& hostState)
@@ -490,6 +557,137 @@ TEST_F (Vst3Host, StateRestoredIntoAFreshInstance)
     const auto resaved = pluginBlobOf (stateOf (*fresh));
     EXPECT_GT (resaved.getSize(), 9u);
     EXPECT_TRUE (resaved == pluginBlobOf (saved)) << "the fresh instance saves the same bytes";
+}
+
+//==============================================================================
+// The wrapper keeps its own data in a tail behind the plug-in's state:
+// [plug-in data][int64 0][private data][int64 size of the private data]["JUCEPrivateData"].
+
+namespace
+{
+constexpr size_t tailIdentifierSize = 15; // "JUCEPrivateData", without a terminator
+constexpr size_t tailNumberSize = 8;
+
+/** A component state that crashed the host when it was handed back: the plug-in's
+    binary XML header with a text size far past the end, an empty morlithState, the
+    leading zero, and a private data size that takes the state's size around. */
+constexpr unsigned char stateWithAWrappingTail[] {
+    'V', 'C', '2', '!', 0x00, 0x00, 0xff, 0x7f,
+    '<', 'm', 'o', 'r', 'l', 'i', 't', 'h', 'S', 't', 'a', 't', 'e', '/', '>', 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x18, 0x00, 0x10, 0x80, 0xff, 0xff, 0xff, 0xff,
+    'J', 'U', 'C', 'E', 'P', 'r', 'i', 'v', 'a', 't', 'e', 'D', 'a', 't', 'a'
+};
+
+static_assert (sizeof (stateWithAWrappingTail) == 55);
+
+/** The state with another private data size in its tail. */
+juce::MemoryBlock withTailSize (juce::MemoryBlock state, juce::uint64 size)
+{
+    const auto stored = juce::ByteOrder::swapIfBigEndian (size);
+    state.copyFrom (&stored, (int) (state.getSize() - tailIdentifierSize - tailNumberSize), tailNumberSize);
+    return state;
+}
+} // namespace
+
+TEST_F (Vst3Host, ComponentStateWhoseTailDoesNotFitIsRefused)
+{
+    const juce::MemoryBlock found (stateWithAWrappingTail, sizeof (stateWithAWrappingTail));
+    const auto firstBytes = [&found] (size_t count) { return juce::MemoryBlock (found.getData(), count); };
+    const auto lastBytes = [&found] (size_t count)
+    {
+        return juce::MemoryBlock (found.begin() + (found.getSize() - count), count);
+    };
+
+    // The largest private data that leaves room for the leading zero, its size and the
+    // identifier; anything larger is no tail, and the whole state goes to the plug-in,
+    // which refuses it (it holds neither set).
+    const auto largestFit = (juce::uint64) (found.getSize() - tailIdentifierSize - 2 * tailNumberSize);
+
+    struct Case { const char* name; juce::MemoryBlock stream; };
+    const Case cases[] {
+        { "as found: a size that takes the state's size around", found },
+        { "the largest size there is", withTailSize (found, ~juce::uint64 {}) },
+        { "one byte more than fits", withTailSize (found, largestFit + 1) },
+        { "private data up to the state's start, no room for the zero", withTailSize (found, largestFit + tailNumberSize) },
+        { "private data from one byte before the state's start", withTailSize (found, largestFit + tailNumberSize + 1) },
+        { "the identifier cut short", firstBytes (found.getSize() - 7) },
+        { "the size and the identifier alone", lastBytes (tailIdentifierSize + tailNumberSize) },
+        { "a size of 0 and the identifier alone", withTailSize (lastBytes (tailIdentifierSize + tailNumberSize), 0) },
+        { "fewer than 8 bytes before the identifier", lastBytes (tailIdentifierSize + 4) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = loadWithSettings (true);
+        ASSERT_NE (plugin, nullptr);
+        const auto before = stateOf (*plugin);
+        const auto valuesBefore = valuesOf (*plugin);
+        ASSERT_EQ (plugin->getBypassParameter()->getValue(), 1.0f);
+
+        const auto handedBack = withComponentStream (before, c.stream);
+        plugin->setStateInformation (handedBack.getData(), (int) handedBack.getSize());
+
+        EXPECT_EQ (valuesOf (*plugin), valuesBefore);
+        EXPECT_TRUE (stateOf (*plugin) == before) << "the instance saves the state it had";
+        expectFiniteOutput (*plugin);
+    }
+}
+
+TEST_F (Vst3Host, SavedStateRestoresWithAndWithoutTheWrappersTail)
+{
+    // Without its tail the stream holds the plug-in's own state alone: the wrapper's
+    // bypass stays as the receiving instance had it.
+    struct Case { const char* name; bool withTail; bool bypassSaved; bool bypassBefore; bool bypassAfter; };
+    const Case cases[] {
+        { "with its tail, saved bypassed", true, true, false, true },
+        { "with its tail, saved not bypassed", true, false, true, false },
+        { "without its tail, saved bypassed", false, true, false, false },
+        { "without its tail, saved not bypassed", false, false, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto source = loadWithSettings (c.bypassSaved);
+        ASSERT_NE (source, nullptr);
+        parameterOf (*source, "Bypass")->setValueNotifyingHost (1.0f); // the plug-in's own
+        const auto saved = stateOf (*source);
+        const auto stream = c.withTail ? componentStreamOf (saved) : pluginBlobOf (saved);
+        ASSERT_GT (stream.getSize(), 9u);
+
+        auto restored = load();
+        ASSERT_NE (restored, nullptr);
+        restored->getBypassParameter()->setValueNotifyingHost (c.bypassBefore ? 1.0f : 0.0f);
+
+        const auto handedBack = withComponentStream (saved, stream);
+        restored->setStateInformation (handedBack.getData(), (int) handedBack.getSize());
+
+        EXPECT_EQ (restored->getBypassParameter()->getValue(), c.bypassAfter ? 1.0f : 0.0f);
+
+        const auto& expected = source->getParameters();
+        const auto& seen = restored->getParameters();
+        ASSERT_EQ (seen.size(), expected.size());
+
+        for (int i = 0; i < expected.size(); ++i)
+        {
+            if (expected[i] != source->getBypassParameter())
+            {
+                EXPECT_EQ (seen[i]->getValue(), expected[i]->getValue()) << expected[i]->getName (100);
+            }
+        }
+
+        // The plug-in's own state as a restore of the whole saved state leaves it (its
+        // restore fills in what the source had not set up yet, set B and the baselines).
+        auto whole = load();
+        ASSERT_NE (whole, nullptr);
+        whole->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto expectedBlob = pluginBlobOf (stateOf (*whole));
+        EXPECT_GT (expectedBlob.getSize(), 9u);
+        EXPECT_TRUE (pluginBlobOf (stateOf (*restored)) == expectedBlob);
+        expectFiniteOutput (*restored);
+    }
 }
 
 //==============================================================================

@@ -100,23 +100,45 @@ check_imports() {
     return "$bad"
 }
 
-# The module's VST3 wrapper has to be compiled against the patched framework headers
-# (cmake/JucePatches.cmake, docs/development.md). The host tests' allocation count that shows
-# the difference runs on Linux only, so here the build's own dependency records are read.
+# The module's VST3 wrapper has to be compiled from the patched framework files
+# (cmake/JucePatches.cmake, docs/development.md): the patched headers from build-win/juce-patched,
+# the wrapper's own source from the module copy in build-win/juce-patched-modules. The host tests'
+# allocation count that shows the header's difference runs on Linux only, so here the build's own
+# records are read: the wrapper object in the build graph and the files its compilation read.
 check_patched_wrapper() {
-    local object deps patch header bad=0
-    object="$(cd "$win_build" && find plugin/CMakeFiles/Morlith_VST3.dir -name 'juce_audio_plugin_client_VST3.cpp.obj')"
+    local object deps all_deps patch changed read_from bad=0
+    # The object the build graph has now; one from an older configuration may lie beside it.
+    object="$(ninja -C "$win_build" -t targets all |
+              sed -n 's|^\(plugin/CMakeFiles/Morlith_VST3\.dir/.*/juce_audio_plugin_client_VST3\.cpp\.obj\): .*|\1|p')"
     [[ -n $object ]] || { echo "no VST3 wrapper object in $win_build" >&2; return 1; }
     deps="$(ninja -C "$win_build" -t deps "$object")"
+    all_deps="$(ninja -C "$win_build" -t deps)"
     for patch in "$repo"/cmake/juce-patches/*.patch; do
-        header="$(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$patch")"
-        # Only the headers the wrapper includes; the module-source patches are Linux's own.
-        [[ $header == *.h ]] || continue
-        if grep -q "juce-patched/$header\$" <<<"$deps"; then
-            echo "  VST3 wrapper compiled against the patched $header"
-        else
-            echo "  the VST3 wrapper was not compiled against $win_build/juce-patched/$header ($(basename "$patch"); configured with -DMORLITH_PATCH_JUCE=OFF?)" >&2
+        changed="$(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$patch")"
+        if [[ $changed == *.h ]]; then
+            # A header that the wrapper includes by its path below the modules folder.
+            if grep -q "juce-patched/$changed\$" <<<"$deps"; then
+                echo "  VST3 wrapper compiled against the patched $changed"
+            else
+                echo "  the VST3 wrapper was not compiled against $win_build/juce-patched/$changed ($(basename "$patch"); configured with -DMORLITH_PATCH_JUCE=OFF?)" >&2
+                bad=1
+            fi
+        elif [[ $changed == juce_audio_plugin_client/* ]]; then
+            # A file of the wrapper's own translation unit: read from the module copy, and from
+            # nowhere else.
+            read_from="$(grep "/$changed\$" <<<"$deps" || true)"
+            if [[ -n $read_from ]] && ! grep -vq "/juce-patched-modules/$changed\$" <<<"$read_from"; then
+                echo "  VST3 wrapper compiled from the patched $changed"
+            else
+                echo "  the VST3 wrapper was not compiled from $win_build/juce-patched-modules/$changed ($(basename "$patch"); configured with -DMORLITH_PATCH_JUCE=OFF?)" >&2
+                bad=1
+            fi
+        elif grep -q "juce-patched-modules/$changed\$" <<<"$all_deps"; then
+            # The other module patches are Linux's own (the X11 windowing code).
+            echo "  the Windows build compiled the patched $changed, which is Linux's own ($(basename "$patch"))" >&2
             bad=1
+        else
+            echo "  $changed: Linux's own, left out of the Windows build"
         fi
     done
     return "$bad"
