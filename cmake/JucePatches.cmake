@@ -10,10 +10,11 @@
 #   folder first on its include path.
 # - A file of a module's own translation unit, which the module's .cpp includes by a relative
 #   path (juce_gui_basics/native/juce_linux_Windowing.cpp): the whole module is copied to
-#   <build>/juce-patched-modules with the file patched, and the module's targets compile the
-#   copy, for every target that links them: the module's own target and the targets named
-#   <module>_<kind> that compile files of it (juce_audio_plugin_client_VST3 compiles the VST3
-#   wrapper, juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp).
+#   <build>/juce-patched-modules with the file patched, and the module's files that include it
+#   are compiled from the copy, for every target that links them: those of the module's own
+#   target and of the targets named <module>_<kind> (juce_audio_plugin_client_VST3 compiles
+#   juce_audio_plugin_client_VST3.cpp, which includes the VST3 wrapper,
+#   juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp).
 
 option(MORLITH_PATCH_JUCE
        "Build against the patched framework files (cmake/juce-patches/); OFF builds against the installed framework unchanged"
@@ -102,8 +103,10 @@ function(morlith_apply_juce_patches)
         morlith_write_patched_juce_file("${patch_file}" "${changed}" "${MORLITH_PATCHED_JUCE_MODULES_DIR}/${changed}")
 
         # The module's target and its wrapper targets (juce_audio_plugin_client_VST3 and the
-        # like), all made by find_package(JUCE) in this folder: each one that compiles files of
-        # the module.
+        # like), all made by find_package(JUCE) in this folder: each of their module files that
+        # includes the patched file is compiled from the copy, and only those. A copy of a file
+        # that includes none would compile the module's headers from two places, which a
+        # compiler that tells the copies apart (clang) reads as redefinitions.
         get_property(targets DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
         list(FILTER targets INCLUDE REGEX "^${module}(_[A-Za-z0-9]+)?$")
         set(retargeted)
@@ -112,8 +115,18 @@ function(morlith_apply_juce_patches)
             if(NOT sources)
                 continue()
             endif()
-            set(copied_sources ${sources})
-            list(TRANSFORM copied_sources REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${MORLITH_PATCHED_JUCE_MODULES_DIR}/${module}/")
+            set(copied_sources)
+            foreach(source IN LISTS sources)
+                if(source MATCHES "^${JUCE_MODULES_DIR}/${module}/(.*)$" AND EXISTS "${source}")
+                    set(inside "${CMAKE_MATCH_1}")
+                    file(READ "${source}" text)
+                    string(FIND "${text}" "#include \"${inside_module}\"" at)
+                    if(NOT at EQUAL -1)
+                        set(source "${MORLITH_PATCHED_JUCE_MODULES_DIR}/${module}/${inside}")
+                    endif()
+                endif()
+                list(APPEND copied_sources "${source}")
+            endforeach()
             if(NOT copied_sources STREQUAL sources)
                 set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${copied_sources}")
                 list(APPEND retargeted ${target})

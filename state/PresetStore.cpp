@@ -209,18 +209,25 @@ bool endsInsideHexReference (const juce::String& text)
     reading external files), and it recurses once per element level, so a
     preset with a DOCTYPE, an entity or CDATA section, or more element openings
     than the parser's recursion may take is refused here, as is text on which
-    the parser would loop for ever or read past its end (see above). The
-    openings are counted whatever the quotes and tags around them say: in a
-    damaged file the parser's idea of where a quoted value starts and ends can
-    differ from any walk of the markup, so only the count bounds its depth.
-    So is "&<": the parser keeps a reference it does not know as its name,
+    the parser would loop for ever or read past its end (see above). So is
+    "&<": the parser keeps a reference it does not know as its name,
     everything up to the next ";", and parses a name that starts with "<" as
     markup of its own, which none of these checks would see (no well-formed
     document holds it). Comments and processing instructions are skipped;
-    '>' inside quoted attribute values is not taken for a tag end. */
+    '>' inside quoted attribute values is not taken for a tag end.
+
+    Two rules hold whatever the markup says. The text must be UTF-8 in its
+    shortest form (a file's text is so when it was valid UTF-8 or came from
+    another encoding): the framework keeps overlong sequences as they are and
+    reads "\xc0\x80" as the end of the text where these checks, and the
+    parser in places, go on past it. And the element openings are counted
+    whatever the quotes and tags around them say: in a damaged file the
+    parser's idea of where a quoted value starts and ends can differ from any
+    walk of the markup, so only the count bounds its depth. */
 bool isPlainShallowMarkup (const juce::String& text)
 {
-    if (! instructionsAreFollowedByMarkup (text) || endsInsideHexReference (text) || text.contains ("&<")
+    if (! isShortestFormUtf8 (text) || ! instructionsAreFollowedByMarkup (text) || endsInsideHexReference (text)
+        || text.contains ("&<")
         || ! hasAtMostElementOpenings (text, PresetStore::maxPresetElementOpenings))
         return false;
 

@@ -25,7 +25,7 @@ bool isHexDigit (char c) noexcept
     longer than it needs to be, and code points beyond U+10FFFF. Surrogate
     code points are let through: they decode to no ASCII character, and a
     string of the plug-in's own could hold one. */
-bool isShortestFormUtf8 (const char* bytes, size_t length) noexcept
+bool bytesAreShortestFormUtf8 (const char* bytes, size_t length) noexcept
 {
     for (size_t i = 0; i < length;)
     {
@@ -139,7 +139,7 @@ bool isSafeXmlText (const juce::String& text)
     // the parser reads (up to the first zero, where the parser stops).
     const auto* bytes = text.toRawUTF8();
 
-    if (! isShortestFormUtf8 (bytes, std::strlen (bytes)) || ! referencesAreComplete (bytes))
+    if (! isShortestFormUtf8 (text) || ! referencesAreComplete (bytes))
         return false;
 
     if (text.containsIgnoreCase ("<!DOCTYPE"))
@@ -159,6 +159,12 @@ bool isSafeXmlText (const juce::String& text)
     }
 
     return hasAtMostElementOpenings (text, maxStoredXmlElements);
+}
+
+bool isShortestFormUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return bytesAreShortestFormUtf8 (bytes, std::strlen (bytes));
 }
 
 bool hasAtMostElementOpenings (const juce::String& text, int limit)

@@ -22,6 +22,15 @@
     can never go deeper than this count. */
 inline constexpr int maxStoredXmlElements = 256;
 
+/** Whether the text's bytes are UTF-8 in its shortest form: no overlong
+    sequence, no byte that begins no character, no sequence cut short,
+    nothing beyond U+10FFFF (surrogates pass). Only then is every character
+    the framework reads from the text the one its bytes spell out. The
+    framework keeps a text's bytes as they are whenever its own validity check
+    passes them, and that check lets overlong sequences through: "\xc0\x80"
+    reads as a zero where the bytes go on, "\xc0\xa6" as "&". */
+bool isShortestFormUtf8 (const juce::String& text);
+
 /** Whether the text holds at most `limit` element openings: every "<" that
     is not followed by "/", wherever it stands (in a quoted value, a comment
     or a damaged tag alike). The framework's parser opens at most one level

@@ -7,7 +7,7 @@
 // way a user preset can then be saved, and that file loads again.
 
 #include "FuzzSupport.h"
-#include "support/DeepPresets.h"
+#include "support/FoundPresets.h"
 #include "state/EmbeddedResources.h"
 #include "state/ParamTreeValidation.h"
 
@@ -132,12 +132,13 @@ std::vector<juce::MemoryBlock> seeds()
     // An overlong "&" ("\xc0\xa6") before a character reference.
     result.push_back (fuzz::literalBytes ("<morlithParams>\xc0\xa6<m>&#x0;"));
 
-    // Files whose damaged tags hid thousands of levels from the reader's
-    // old walk of the markup.
-    for (const auto& found : DeepPresets::found())
+    // What the target found before: damaged tags that hid thousands of
+    // levels from the reader's walk of the markup, an overlong zero that hid
+    // an instruction the parser loops on.
+    for (const auto& found : FoundPresets::found())
     {
         juce::MemoryBlock bytes;
-        fuzz::require (found.loadFileAsData (bytes), "a found deep preset can be read");
+        fuzz::require (found.loadFileAsData (bytes), "a found preset can be read");
         result.push_back (bytes);
     }
 

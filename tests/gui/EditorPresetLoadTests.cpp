@@ -4,7 +4,7 @@
 
 #include "PresetFlowTestSupport.h"
 
-#include "tests/support/DeepPresets.h"
+#include "tests/support/FoundPresets.h"
 #include "ui/PresetCalloutContent.h"
 
 using namespace presetflow;
@@ -182,7 +182,7 @@ TEST_F (EditorPresetLoad, DeepCraftedFilesPickedFromTheMenuAreRefusedAndChangeNo
     onlyThesePresets ({ { "Factory/Default.tav", "0" }, { "User/Kept.tav", "-3" } });
     std::vector<juce::String> crafted;
 
-    for (const auto& found : DeepPresets::found())
+    for (const auto& found : FoundPresets::deep())
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (found.loadFileAsData (bytes));
@@ -192,7 +192,7 @@ TEST_F (EditorPresetLoad, DeepCraftedFilesPickedFromTheMenuAreRefusedAndChangeNo
 
         if (crafted.size() == 1)
         {
-            const auto grown = DeepPresets::grownTo (bytes);
+            const auto grown = FoundPresets::grownTo (bytes);
             ASSERT_TRUE (file ("User/Deep.tav").replaceWithData (grown.getData(), grown.getSize()));
             crafted.push_back ("User/Deep");
         }

@@ -1,4 +1,4 @@
-#include "support/DeepPresets.h"
+#include "support/FoundPresets.h"
 #include "support/PresetTestSupport.h"
 
 using namespace PresetTestSupport;
@@ -408,6 +408,20 @@ TEST_F (PresetStoreTest, DamagedAndHostileFilesAreRefusedAndChangeNothing)
         EXPECT_EQ (snapshot (processor.parameters), before) << c.what;
     }
 
+    // Found by the preset fuzz target: an overlong zero ended the text for
+    // the reader's checks, and the parser went on past it to an instruction
+    // followed by text, on which it loops for ever.
+    const auto overlong = FoundPresets::found ("preset-overlong-*.tav");
+    ASSERT_FALSE (overlong.isEmpty());
+
+    for (const auto& found : overlong)
+    {
+        const auto file = user ("Damaged.tav");
+        ASSERT_TRUE (found.copyFileTo (file));
+        EXPECT_FALSE (store.load (file)) << found.getFileName();
+        EXPECT_EQ (snapshot (processor.parameters), before) << found.getFileName();
+    }
+
     // A 100 MB file (sparse, so the test stays quick) is refused without being read.
     const auto huge = user ("Huge.tav");
     {
@@ -452,7 +466,7 @@ TEST_F (PresetStoreTest, NoQuoteOrDamagedTagHidesElementsFromTheLimit)
         { "levels inside a comment", bytesOf ("<morlithParams><!--" + levels + "-->" + good + "</morlithParams>") },
     };
 
-    const auto found = DeepPresets::found();
+    const auto found = FoundPresets::deep();
     ASSERT_EQ (found.size(), 4);
 
     for (const auto& f : found)
@@ -460,7 +474,7 @@ TEST_F (PresetStoreTest, NoQuoteOrDamagedTagHidesElementsFromTheLimit)
         juce::MemoryBlock bytes;
         ASSERT_TRUE (f.loadFileAsData (bytes));
         cases.push_back ({ f.getFileName(), bytes });
-        cases.push_back ({ f.getFileName() + " at a megabyte", DeepPresets::grownTo (bytes) });
+        cases.push_back ({ f.getFileName() + " at a megabyte", FoundPresets::grownTo (bytes) });
     }
 
     setDistinctValues();

@@ -5,25 +5,31 @@
 #include <string>
 #include <vector>
 
-/** Preset files whose damaged tags hide thousands of nesting levels from any
-    walk of the markup that keeps track of quoted values: the preset fuzz
-    target's findings (tests/fuzz/findings), and the same shape grown to the
-    size a preset file may have. The framework's parser recurses once per
-    level and exhausts the stack on them. Needs MORLITH_SOURCE_DIR. */
-namespace DeepPresets
+/** The preset files the preset fuzz target found (tests/fuzz/findings), and
+    the deep ones grown to the size a preset file may have. Needs
+    MORLITH_SOURCE_DIR.
+    - preset-deep-*.tav: damaged tags hide thousands of nesting levels from
+      any walk of the markup that keeps track of quoted values; the
+      framework's parser recurses once per level and exhausts the stack.
+    - preset-overlong-zero.tav: an overlong zero ("\xc0\x80") ends the text
+      for the reader's checks, while the parser goes on past it to an
+      instruction followed by text, on which it loops for ever. */
+namespace FoundPresets
 {
 inline juce::File findingsFolder()
 {
     return juce::File (MORLITH_SOURCE_DIR).getChildFile ("tests/fuzz/findings");
 }
 
-/** The found files, by name. */
-inline juce::Array<juce::File> found()
+/** The found files whose names match the pattern, by name. */
+inline juce::Array<juce::File> found (const juce::String& pattern = "*.tav")
 {
-    auto files = findingsFolder().findChildFiles (juce::File::findFiles, false, "preset-deep-*.tav");
+    auto files = findingsFolder().findChildFiles (juce::File::findFiles, false, pattern);
     files.sort();
     return files;
 }
+
+inline juce::Array<juce::File> deep() { return found ("preset-deep-*.tav"); }
 
 /** The file with its third long run of "<a>" (at least 20 in a row; the last
     one when there are fewer runs) repeated until the file has about
@@ -61,4 +67,4 @@ inline juce::MemoryBlock grownTo (const juce::MemoryBlock& file, size_t targetBy
     grown += bytes.substr (end);
     return { grown.data(), grown.size() };
 }
-} // namespace DeepPresets
+} // namespace FoundPresets
