@@ -5,7 +5,6 @@
 #include "PresetFlowTestSupport.h"
 
 #include "tests/support/FoundPresets.h"
-#include "ui/PresetCalloutContent.h"
 
 using namespace presetflow;
 
@@ -213,13 +212,7 @@ TEST_F (EditorPresetLoad, DeepCraftedFilesPickedFromTheMenuAreRefusedAndChangeNo
         SCOPED_TRACE (name);
         window->click (centreOf (editor->presetNameButton));
 
-        TavDialog::PresetCalloutContent* menu = nullptr;
-
-        if (auto* callout = editor->presetMenuCallout.getComponent())
-            for (auto* child : callout->getChildren())
-                if (auto* content = dynamic_cast<TavDialog::PresetCalloutContent*> (child))
-                    menu = content;
-
+        auto* menu = presetMenuContent();
         ASSERT_NE (menu, nullptr);
         const auto& rows = menu->getVisibleRows();
         const auto row = std::find_if (rows.begin(), rows.end(), [&] (const PresetEntry& r) { return r.name == name; });

@@ -60,16 +60,6 @@ struct EditorPresetMenu : WindowTest
         editor->slotSnapshot.slots[(size_t) processor->activeSlot()].name = name;
     }
 
-    TavDialog::PresetCalloutContent* content()
-    {
-        if (auto* callout = editor->presetMenuCallout.getComponent())
-            for (auto* child : callout->getChildren())
-                if (auto* c = dynamic_cast<TavDialog::PresetCalloutContent*> (child))
-                    return c;
-
-        return nullptr;
-    }
-
     /** The rows as "kind:label" ("*" marks the current one). */
     juce::StringArray rowsOf (const std::vector<PresetEntry>& rows)
     {
@@ -84,7 +74,7 @@ struct EditorPresetMenu : WindowTest
     juce::StringArray openRows()
     {
         editor->showPresetMenu();
-        auto* c = content();
+        auto* c = presetMenuContent();
         return c != nullptr ? rowsOf (c->allRows) : juce::StringArray { "no menu" };
     }
 
@@ -174,7 +164,7 @@ TEST_F (EditorPresetMenu, PlacedUnderThePresetBarAndSizedByItsVisibleRows)
     const juce::Rectangle<int> expected (172, 55, 488, 6 * 28 + 8);
     EXPECT_EQ (callout->getBounds(), expected);
     ASSERT_TRUE (guitest::runMessageLoopUntil ([&] { return callout->getBounds() == expected && ! juce::Desktop::getInstance().getAnimator().isAnimating (callout); }));
-    EXPECT_EQ (content()->getLocalBounds(), expected.withZeroOrigin());
+    EXPECT_EQ (presetMenuContent()->getLocalBounds(), expected.withZeroOrigin());
     guitest::snapshot (*editor, "menu-open");
     EXPECT_EQ (callout->getParentComponent(), editor.get());
 
@@ -200,7 +190,7 @@ TEST_F (EditorPresetMenu, EighteenRowsOpenAtMostTenRowsHighAndScroll)
     editor->rebuildPresetList();
 
     editor->showPresetMenu();
-    auto* c = content();
+    auto* c = presetMenuContent();
     ASSERT_NE (c, nullptr);
     EXPECT_EQ ((int) c->allRows.size(), 18);
     EXPECT_EQ (editor->presetMenuCallout->getHeight(), 288);
@@ -211,7 +201,7 @@ TEST_F (EditorPresetMenu, EighteenRowsOpenAtMostTenRowsHighAndScroll)
     editor->presetFolderExpanded["Live"] = false;
     editor->presetFolderExpanded["User"] = false;
     editor->showPresetMenu();
-    c = content();
+    c = presetMenuContent();
     ASSERT_NE (c, nullptr);
     EXPECT_EQ ((int) c->visibleRows.size(), 10);
     EXPECT_EQ (editor->presetMenuCallout->getHeight(), 10 * 28 + 8);
@@ -235,7 +225,7 @@ TEST_F (EditorPresetMenu, TheCurrentPresetIsMarkedSelectedAndScrolledWithOneRowA
 
     guitest::DesktopWindow window (*editor, { 40, 40 }, true);
     editor->showPresetMenu();
-    auto* c = content();
+    auto* c = presetMenuContent();
     ASSERT_NE (c, nullptr);
 
     // Header at row 0, so "Preset 5" is row 6.
@@ -262,19 +252,19 @@ TEST_F (EditorPresetMenu, DeleteIsDisabledForFactoryNamesAndTheFactoryNoticeShow
         setCurrent (c.current);
         editor->closePresetMenu();
         editor->showPresetMenu();
-        ASSERT_NE (content(), nullptr);
-        EXPECT_EQ (content()->canDelete, c.canDelete);
+        ASSERT_NE (presetMenuContent(), nullptr);
+        EXPECT_EQ (presetMenuContent()->canDelete, c.canDelete);
     }
 
     editor->closePresetMenu();
     shippedPresetsUpdateFailed.store (true);
     editor->showPresetMenu();
     shippedPresetsUpdateFailed.store (false);
-    ASSERT_NE (content(), nullptr);
-    EXPECT_TRUE (content()->messageLabel.isVisible());
-    EXPECT_EQ (content()->messageLabel.getText(),
+    ASSERT_NE (presetMenuContent(), nullptr);
+    EXPECT_TRUE (presetMenuContent()->messageLabel.isVisible());
+    EXPECT_EQ (presetMenuContent()->messageLabel.getText(),
                "Some factory presets couldn't be updated. If this continues, contact support.");
-    EXPECT_LE (content()->messageLabel.getBottom(), content()->list.getY());
+    EXPECT_LE (presetMenuContent()->messageLabel.getBottom(), presetMenuContent()->list.getY());
 }
 
 TEST_F (EditorPresetMenu, AClickOnARowLoadsItAndCloses)
@@ -283,7 +273,7 @@ TEST_F (EditorPresetMenu, AClickOnARowLoadsItAndCloses)
     guitest::DesktopWindow window (*editor, { 40, 40 }, true);
 
     window.click (centreOf (editor->presetNameButton));
-    auto* c = content();
+    auto* c = presetMenuContent();
     ASSERT_NE (c, nullptr);
 
     // Rows: FACTORY, Default, Warm.
@@ -436,7 +426,7 @@ TEST_F (EditorPresetMenu, SaveAndDeleteRowsCloseTheMenuAndOpenTheirDialogs)
     {
         SCOPED_TRACE (kind);
         window.click (centreOf (editor->presetNameButton));
-        auto* c = content();
+        auto* c = presetMenuContent();
         ASSERT_NE (c, nullptr);
         const auto& rows = c->visibleRows;
         const auto at = std::find_if (rows.begin(), rows.end(), [kind] (const PresetEntry& r) { return r.kind == kind; });

@@ -32,16 +32,6 @@ struct EditorRapidInput : WindowTest
         return -1;
     }
 
-    TavDialog::PresetCalloutContent* menuContent()
-    {
-        if (auto* callout = editor->presetMenuCallout.getComponent())
-            for (auto* child : callout->getChildren())
-                if (auto* c = dynamic_cast<TavDialog::PresetCalloutContent*> (child))
-                    return c;
-
-        return nullptr;
-    }
-
     /** A key held down: the window system's repeats, as fast as the loop turns. */
     void hold (const juce::KeyPress& key, int repeats)
     {
@@ -117,7 +107,7 @@ TEST_F (EditorRapidInput, HeldPNeverLeavesTwoMenusOrADanglingOne)
 TEST_F (EditorRapidInput, ADoubleClickOnARowLoadsOnceAndTheSecondClickLandsHarmlessly)
 {
     window->click (centreOf (editor->presetNameButton));
-    auto* content = menuContent();
+    auto* content = presetMenuContent();
     ASSERT_NE (content, nullptr);
 
     // The first preset row, clicked while the menu still fades in.

@@ -8,6 +8,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "ui/PresetCalloutContent.h"
 #include "ui/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,17 @@ struct ProcessorWithWindow
     juce::Point<float> centreOf (juce::Component& c)
     {
         return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+    }
+
+    /** The open preset menu's content; null while no menu is open. */
+    TavDialog::PresetCalloutContent* presetMenuContent() const
+    {
+        if (auto* callout = editor->presetMenuCallout.getComponent())
+            for (auto* child : callout->getChildren())
+                if (auto* c = dynamic_cast<TavDialog::PresetCalloutContent*> (child))
+                    return c;
+
+        return nullptr;
     }
 };
 

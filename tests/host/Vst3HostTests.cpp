@@ -396,14 +396,7 @@ TEST_F (Vst3Host, ProcessedAudioMatchesTheInProcessOutput)
         {
             for (const auto& s : settings)
             {
-                auto* p = [&]() -> juce::AudioProcessorParameter*
-                {
-                    for (auto* candidate : plugin->getParameters())
-                        if (candidate->getName (100) == s.name)
-                            return candidate;
-                    return nullptr;
-                }();
-
+                auto* p = parameterOf (*plugin, s.name);
                 ASSERT_NE (p, nullptr) << s.name;
                 p->setValueNotifyingHost (s.normalised);
             }
